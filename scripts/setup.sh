@@ -1,0 +1,23 @@
+#!/bin/bash
+# Installs the Debian 12 packages that building, running and testing ZARVOBrowser mini need.
+set -euo pipefail
+
+PACKAGES=(
+  cmake make g++ pkg-config
+  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libqt6svg6 qt6-translations-l10n libgl-dev
+  libchm-dev fp-utils
+  fonts-liberation fonts-liberation2 fonts-comic-neue
+  xvfb xauth
+  hardinfo
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

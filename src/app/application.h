@@ -1,0 +1,16 @@
+#pragma once
+// Set-up shared by the program and its tests: German texts in Qt's own dialogs, font
+// substitutes, the program's end with its last window.
+
+class QApplication;
+
+namespace zarvo::application {
+
+void setUp(QApplication &app);
+
+// The engine's sandbox cannot run as root. True when we run as root and the user has not
+// turned the sandbox off; the program then explains in German why it cannot start.
+bool sandboxUnavailableAsRoot();
+const char *sandboxMessage();
+
+} // namespace zarvo::application

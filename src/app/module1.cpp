@@ -1,0 +1,59 @@
+#include "module1.h"
+
+#include "browser/frmMain.h"
+#include "frmSplash.h"
+#include "platform/forms.h"
+#include "platform/ui.h"
+
+#include <QPointer>
+#include <cmath>
+
+namespace zarvo::Module1 {
+namespace {
+QPointer<frmMain> &slot()
+{
+    static QPointer<frmMain> window;
+    return window;
+}
+} // namespace
+
+frmMain *mainWindow()
+{
+    return slot().data();
+}
+
+void setMainWindow(frmMain *window)
+{
+    slot() = window;
+}
+
+// Failure handling: none.
+void Main()
+{
+    frmSplash &splash = forms::shared<frmSplash>();
+    splash.Show();
+    splash.repaint();
+
+    auto *window = new frmMain;
+    setMainWindow(window);
+    window->Load();
+
+    // The wait runs on a monotonic clock, so it ends two seconds later also across midnight.
+    // Between passes it sleeps until an event comes or the time is up, instead of spinning,
+    // so that the engine loading behind the splash screen gets the processor.
+    const double start = ui().clockSeconds();
+    for (;;) {
+        const double now = ui().clockSeconds();
+        if (now >= start + kSplashSeconds)
+            break;
+        const int leftMs = static_cast<int>(std::ceil((start + kSplashSeconds - now) * 1000.0));
+        ui().pumpEvents(leftMs);
+    }
+
+    if (frmSplash *loaded = forms::sharedIfLoaded<frmSplash>())
+        loaded->Unload();
+    if (mainWindow() && mainWindow()->isLoaded())
+        mainWindow()->Show();
+}
+
+} // namespace zarvo::Module1

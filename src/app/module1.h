@@ -1,0 +1,23 @@
+#pragma once
+// The start-up module: Main, the splash wait and the reference to the start-up main window.
+
+namespace zarvo {
+
+class frmMain;
+
+namespace Module1 {
+
+// The program's entry: splash screen, start-up main window, two seconds, main window.
+void Main();
+
+// The start-up main window; set once by Main, never cleared (it may refer to a closed window:
+// then it is null).
+frmMain *mainWindow();
+
+// Tests: replaces the start-up main window reference.
+void setMainWindow(frmMain *window);
+
+constexpr double kSplashSeconds = 2.0;
+
+} // namespace Module1
+} // namespace zarvo

@@ -1,0 +1,495 @@
+#include "frmMain.h"
+
+#include "app/module1.h"
+#include "bookmarks/Form2.h"
+#include "info/frmAbout1.h"
+#include "platform/appinfo.h"
+#include "platform/controls.h"
+#include "platform/failure.h"
+#include "platform/helpviewer.h"
+#include "platform/settings.h"
+#include "platform/twips.h"
+#include "platform/ui.h"
+#include "platform/webengine.h"
+#include "secondary/frmBrowser.h"
+#include "startaddress/Form1.h"
+#include "startaddress/startaddressfile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <limits>
+
+namespace zarvo {
+
+using layout::Control;
+using layout::FontSpec;
+using layout::Kind;
+using layout::MenuItem;
+
+namespace {
+const FontSpec kComic12{QStringLiteral("Comic Sans MS"), 12, false};
+const FontSpec kSans12{QStringLiteral("MS Sans Serif"), 12, false};
+const FontSpec kSerif825{QStringLiteral("MS Serif"), 8.25, false};
+const FontSpec kSerif675{QStringLiteral("MS Serif"), 6.75, false};
+
+const QString kMissingStartFile =
+    QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
+} // namespace
+
+const std::vector<Control> &frmMain::controlTable()
+{
+    // In the order of the tab key. The status bar, the engine and the progress bar are built
+    // by the window itself at the places given here.
+    static const std::vector<Control> table = {
+        {QStringLiteral("sbStatusBar"), Kind::Frame, {}, 0, 9855, 15195, 435, {}, {}, {}},
+        {QStringLiteral("WebBrowser1"), Kind::Frame, {}, 120, 960, 15015, 8775, {}, {}, {}},
+        {QStringLiteral("Label1"), Kind::Label, QStringLiteral("Adresse"), 2520, 240, 975, 375, kComic12, {}, {}},
+        {QStringLiteral("Text1"), Kind::TextBox, {}, 3600, 240, 6015, 375, kSans12,
+         QStringLiteral("Internetadresse hier eingeben"), {}},
+        {QStringLiteral("Command1"), Kind::Button, QStringLiteral("OK"), 9720, 240, 855, 375, kComic12, {}, {}},
+        {QStringLiteral("Command4"), Kind::Button, QStringLiteral("Startseite"), 13320, 480, 1815, 375, {}, {}, {}},
+        {QStringLiteral("Command5"), Kind::Button, QStringLiteral("Seite in 2. Fenster  öffnen"), 13320, 0, 1815, 495, {},
+         QStringLiteral("Seite in einem neuen Fenster mit aktivierten Dialogfeldern zeigen"), {}},
+        {QStringLiteral("Command6"), Kind::PictureButton, QStringLiteral("Zurück"), 120, 120, 855, 735, kSerif825, {},
+         QStringLiteral(":/images/back.png")},
+        {QStringLiteral("Command7"), Kind::PictureButton, QStringLiteral("Aktualisieren"), 1200, 120, 975, 735, kSerif675,
+         {}, QStringLiteral(":/images/globe.png")},
+        {QStringLiteral("ProgressBar1"), Kind::Frame, {}, 2040, 9960, 1455, 255, {}, {}, {}},
+        {QStringLiteral("Command2"), Kind::Button, QStringLiteral("Internet Explorer-Startseite"), 11520, 480, 1335, 375,
+         kSerif675, {}, {}},
+        {QStringLiteral("Check1"), Kind::CheckBox, {}, 11520, 120, 255, 255, {}, {}, {}},
+        {QStringLiteral("Label5"), Kind::Label, QStringLiteral("Keine Fehlermeldungen"), 11760, 120, 1455, 255, kSerif675,
+         {}, {}},
+    };
+    return table;
+}
+
+const std::vector<MenuItem> &frmMain::menuTable()
+{
+    static const std::vector<MenuItem> table = {
+        {QStringLiteral("mnuFile"), QStringLiteral("&Datei"), 0},
+        {QStringLiteral("mnuFilePrint"), QStringLiteral("&Drucken..."), 1, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {QStringLiteral("offnen"), QStringLiteral("Ö&ffnen"), 1},
+        {QStringLiteral("mnuFileBar4"), {}, 1, {}, true},
+        {QStringLiteral("mnuFileMRU"), QStringLiteral("&Stop (Laden beenden)"), 1},
+        {QStringLiteral("mnuFileBar6"), {}, 1, {}, true},
+        {QStringLiteral("mnuFileExit"), QStringLiteral("&Beenden"), 1},
+        {QStringLiteral("mnuView"), QStringLiteral("&Ansicht"), 0},
+        {QStringLiteral("mnuViewBar2"), {}, 1, {}, true},
+        {QStringLiteral("mnuViewRefresh"), QStringLiteral("&Aktualisieren"), 1},
+        {QStringLiteral("mnuViewOptions"), QStringLiteral("&Optionen..."), 1},
+        {QStringLiteral("mnuViewBrowser"), QStringLiteral("&weiteres Web Browser - Fenster"), 1},
+        {QStringLiteral("Favoriten"), QStringLiteral("&Favoriten"), 0},
+        {QStringLiteral("mnuHelp"), QStringLiteral("&?"), 0},
+        {QStringLiteral("mnuHelpContents"), QStringLiteral("&Inhalt"), 1},
+        {QStringLiteral("mnuHelpBar1"), {}, 1, {}, true},
+        {QStringLiteral("mnuHelpAbout"), QStringLiteral("In&fo über ZARVOBrowser..."), 1},
+    };
+    return table;
+}
+
+frmMain::frmMain()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("ZARVOBrowser"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/zarvo.png")));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(layout::dialogFont());
+
+    QWidget *area = client();
+    const auto widgets = layout::build(area, controlTable());
+    Label1 = qobject_cast<QLabel *>(widgets[QStringLiteral("Label1")]);
+    Text1 = qobject_cast<QLineEdit *>(widgets[QStringLiteral("Text1")]);
+    Command1 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command1")]);
+    Command4 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command4")]);
+    Command5 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command5")]);
+    Command6 = qobject_cast<QToolButton *>(widgets[QStringLiteral("Command6")]);
+    Command7 = qobject_cast<QToolButton *>(widgets[QStringLiteral("Command7")]);
+    Command2 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command2")]);
+    Check1 = qobject_cast<QCheckBox *>(widgets[QStringLiteral("Check1")]);
+    Label5 = qobject_cast<QLabel *>(widgets[QStringLiteral("Label5")]);
+    Command6->setFocusPolicy(Qt::StrongFocus);
+    Command7->setFocusPolicy(Qt::StrongFocus);
+    Check1->setChecked(true);
+    Check1->raise(); // the box lies in front of its label
+
+    // The placeholders of the table mark where the status bar, the engine and the progress
+    // bar go.
+    auto replace = [&](const QString &name, QWidget *real) {
+        QWidget *placeholder = widgets[name];
+        real->setObjectName(name);
+        real->setGeometry(placeholder->geometry());
+        real->stackUnder(placeholder);
+        delete placeholder;
+    };
+    sbStatusBar = new StatusBar({{StatusBar::PanelKind::Text, 1440, true},
+                                 {StatusBar::PanelKind::Date, 1440, false},
+                                 {StatusBar::PanelKind::Time, 1440, false},
+                                 {StatusBar::PanelKind::Text, 1440, true}},
+                                area);
+    replace(QStringLiteral("sbStatusBar"), sbStatusBar);
+    WebBrowser1 = createWebEngine(area);
+    replace(QStringLiteral("WebBrowser1"), WebBrowser1->widget());
+    ProgressBar1 = new ProgressBar(area);
+    replace(QStringLiteral("ProgressBar1"), ProgressBar1);
+    ProgressBar1->raise(); // lies on the status bar, in front of it
+
+    const auto actions = layout::buildMenus(menuBar(), menuTable());
+    auto action = [&](const char *name) { return actions.value(QString::fromLatin1(name)); };
+    mnuFile = action("mnuFile");
+    mnuFilePrint = action("mnuFilePrint");
+    offnen = action("offnen");
+    mnuFileBar4 = action("mnuFileBar4");
+    mnuFileMRU = action("mnuFileMRU");
+    mnuFileBar6 = action("mnuFileBar6");
+    mnuFileExit = action("mnuFileExit");
+    mnuView = action("mnuView");
+    mnuViewBar2 = action("mnuViewBar2");
+    mnuViewRefresh = action("mnuViewRefresh");
+    mnuViewOptions = action("mnuViewOptions");
+    mnuViewBrowser = action("mnuViewBrowser");
+    Favoriten = action("Favoriten");
+    mnuHelp = action("mnuHelp");
+    mnuHelpContents = action("mnuHelpContents");
+    mnuHelpBar1 = action("mnuHelpBar1");
+    mnuHelpAbout = action("mnuHelpAbout");
+
+    QWidget::setTabOrder(WebBrowser1->widget(), Text1);
+    QWidget::setTabOrder(Text1, Command1);
+    QWidget::setTabOrder(Command1, Command4);
+    QWidget::setTabOrder(Command4, Command5);
+    QWidget::setTabOrder(Command5, Command6);
+    QWidget::setTabOrder(Command6, Command7);
+    QWidget::setTabOrder(Command7, Command2);
+    QWidget::setTabOrder(Command2, Check1);
+
+    setFixedClientSize(15195, 10290);
+    placeClientAt(45, 615);
+    wire();
+}
+
+void frmMain::wire()
+{
+    auto on = [this](auto *sender, auto signal, void (frmMain::*handler)()) {
+        connect(sender, signal, this, [this, handler] { dispatch([&] { (this->*handler)(); }); });
+    };
+    on(Command1, &QPushButton::clicked, &frmMain::Command1_Click);
+    connect(Text1, &QLineEdit::returnPressed, this, [this] {
+        int key = 13;
+        dispatch([&] { Text1_KeyPress(key); });
+    });
+    on(Command6, &QToolButton::clicked, &frmMain::Command6_Click);
+    on(Command7, &QToolButton::clicked, &frmMain::Command7_Click);
+    on(Command4, &QPushButton::clicked, &frmMain::Command4_Click);
+    on(Command2, &QPushButton::clicked, &frmMain::Command2_Click);
+    on(Command5, &QPushButton::clicked, &frmMain::Command5_Click);
+    on(mnuFilePrint, &QAction::triggered, &frmMain::mnuFilePrint_Click);
+    on(offnen, &QAction::triggered, &frmMain::offnen_Click);
+    on(mnuFileMRU, &QAction::triggered, &frmMain::mnuFileMRU_Click);
+    on(mnuFileExit, &QAction::triggered, &frmMain::mnuFileExit_Click);
+    on(mnuViewRefresh, &QAction::triggered, &frmMain::mnuViewRefresh_Click);
+    on(mnuViewOptions, &QAction::triggered, &frmMain::mnuViewOptions_Click);
+    on(mnuViewBrowser, &QAction::triggered, &frmMain::mnuViewBrowser_Click);
+    on(Favoriten, &QAction::triggered, &frmMain::Favoriten_Click);
+    on(mnuHelpContents, &QAction::triggered, &frmMain::mnuHelpContents_Click);
+    on(mnuHelpAbout, &QAction::triggered, &frmMain::mnuHelpAbout_Click);
+
+    on(WebBrowser1, &WebEngine::DownloadBegin, &frmMain::WebBrowser1_DownloadBegin);
+    connect(WebBrowser1, &WebEngine::ProgressChange, this,
+            [this](int p, int max) { dispatch([&] { WebBrowser1_ProgressChange(p, max); }); });
+    connect(WebBrowser1, &WebEngine::DocumentComplete, this,
+            [this](const QString &url) { dispatch([&] { WebBrowser1_DocumentComplete(url); }); });
+    connect(WebBrowser1, &WebEngine::NavigateError, this,
+            [this](const QString &url, int code) { dispatch([&] { WebBrowser1_NavigateError(url, code); }); });
+    WebBrowser1->setNewWindowHandler([this](WebEngine *&ppDisp, bool &Cancel) {
+        dispatch([&] { WebBrowser1_NewWindow2(ppDisp, Cancel); });
+    });
+}
+
+void frmMain::keyPressEvent(QKeyEvent *event)
+{
+    // Enter outside the address box presses nothing.
+    Form::keyPressEvent(event);
+}
+
+bool frmMain::FileExists(const QString &FileName) const
+{
+    return startaddress::FileExists(FileName);
+}
+
+// Failure handling: none.
+void frmMain::Form_Load()
+{
+    if (FileExists(startaddress::kFileName)) {
+        const int failure = runToEnd([&] { Startadresse = startaddress::ReadStartAddress(); });
+        Text1->setText(QStringLiteral("http://"));
+        if (failure != 0) {
+            // An unreadable or empty file: say so, and open nothing.
+            const QString why = failure == ErrInputPastEnd
+                ? QStringLiteral("Die Datei mit der Startadresse (StartSite.brw) ist leer.")
+                : QStringLiteral("Die Datei mit der Startadresse (StartSite.brw) konnte nicht gelesen werden.");
+            ui().messageBox(why + QStringLiteral(" Bitte neu anlegen unter Ansicht - Optionen. Fehlernummer: ")
+                                + QString::number(failure),
+                            QStringLiteral("Achtung"), MsgIcon::Warning);
+            Startadresse.clear();
+            return;
+        }
+        WebBrowser1->Navigate(Startadresse);
+    } else {
+        ui().messageBox(kMissingStartFile, QStringLiteral("Achtung"), MsgIcon::Information);
+        Text1->setText(QStringLiteral("http://"));
+    }
+}
+
+// Failure handling: ignore and continue, statement by statement.
+void frmMain::Form_Unload(int &Cancel)
+{
+    Q_UNUSED(Cancel); // closing is never refused
+    int n = 0;
+    resumeEachStep({[&] { n = WindowList::Count() - 1; }});
+    for (int i = n; i >= 1; --i) {
+        resumeEachStep({[&] {
+            Form *window = WindowList::Item(i);
+            if (window != this)
+                window->Unload();
+        }});
+    }
+    if (isMinimized())
+        return;
+    const QRect outer = frameGeometry();
+    const QString app = appinfo::title();
+    const QString section = QStringLiteral("Settings");
+    resumeEachStep({
+        [&] { settings::SaveSetting(app, section, QStringLiteral("MainLeft"), QString::number(twips::fromPx(outer.x()))); },
+        [&] { settings::SaveSetting(app, section, QStringLiteral("MainTop"), QString::number(twips::fromPx(outer.y()))); },
+        [&] { settings::SaveSetting(app, section, QStringLiteral("MainWidth"), QString::number(twips::fromPx(outer.width()))); },
+        [&] { settings::SaveSetting(app, section, QStringLiteral("MainHeight"), QString::number(twips::fromPx(outer.height()))); },
+    });
+}
+
+// Failure handling: none.
+void frmMain::Command1_Click()
+{
+    WebBrowser1->Navigate(Text1->text());
+}
+
+// Failure handling: none.
+void frmMain::Text1_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        WebBrowser1->Navigate(Text1->text());
+    }
+}
+
+// Failure handling: jump to the end, which beeps.
+void frmMain::Command6_Click()
+{
+    if (runToEnd([&] { WebBrowser1->GoBack(); }) != 0)
+        ui().beep();
+}
+
+// Failure handling: none.
+void frmMain::Command7_Click()
+{
+    WebBrowser1->Refresh();
+}
+
+// Failure handling: none.
+void frmMain::mnuViewRefresh_Click()
+{
+    WebBrowser1->Refresh();
+}
+
+// Failure handling: none.
+void frmMain::Command4_Click()
+{
+    WebBrowser1->Navigate(Startadresse);
+}
+
+// Failure handling: none.
+void frmMain::Command2_Click()
+{
+    WebBrowser1->GoHome();
+}
+
+// Failure handling: none.
+void frmMain::Command5_Click()
+{
+    frmBrowser &secondary = forms::shared<frmBrowser>();
+    secondary.Show();
+    secondary.brwWebBrowser->Navigate(Text1->text());
+}
+
+// Failure handling: none.
+void frmMain::mnuFilePrint_Click()
+{
+    WebBrowser1->ExecWB(WebEngine::ExecPrint, WebEngine::ExecPromptUser);
+}
+
+// Failure handling: jump to the end, which shows the number.
+void frmMain::offnen_Click()
+{
+    const int failure = runToEnd([&] {
+        const QString fileName = ui().openFileName(this);
+        WebBrowser1->Navigate(fileName);
+    });
+    if (failure != 0)
+        ui().messageBox(QStringLiteral("Fehler beim Öffnen der gewünschten Datei ") + QString::number(failure),
+                        QStringLiteral("Fehler"), MsgIcon::Warning);
+}
+
+// Failure handling: none.
+void frmMain::mnuFileMRU_Click()
+{
+    WebBrowser1->Stop();
+}
+
+// Failure handling: none.
+void frmMain::mnuFileExit_Click()
+{
+    Unload();
+}
+
+// Failure handling: none.
+void frmMain::mnuViewOptions_Click()
+{
+    const QString current = WebBrowser1->LocationURL();
+    Form1 &dialog = forms::shared<Form1>();
+    dialog.Tag = current;
+    dialog.Load();
+    dialog.Show();
+}
+
+// Failure handling: none.
+void frmMain::mnuViewBrowser_Click()
+{
+    auto *secondary = new frmBrowser;
+    secondary->StartingAddress = Startadresse;
+    secondary->Show();
+}
+
+// Failure handling: none.
+void frmMain::Favoriten_Click()
+{
+    const QString current = WebBrowser1->LocationURL();
+    Form2 &dialog = forms::shared<Form2>();
+    dialog.Tag = current;
+    dialog.Load();
+    dialog.Show();
+}
+
+// Failure handling: none. Neither the file nor the result is looked at.
+void frmMain::mnuHelpContents_Click()
+{
+    HtmlHelpA(nullptr, appinfo::programDirectory() + QStringLiteral("/zarvohilfe.chm"), 0, 0);
+}
+
+// Failure handling: none.
+void frmMain::mnuHelpAbout_Click()
+{
+    forms::shared<frmAbout1>().ShowModal(this);
+}
+
+// Failure handling: none.
+void frmMain::WebBrowser1_DownloadBegin()
+{
+    WebBrowser1->setSilent(Check1->isChecked());
+    sbStatusBar->setPanelText(1, QStringLiteral("laden..."));
+}
+
+// Failure handling: ignore and continue.
+void frmMain::WebBrowser1_ProgressChange(int Progress, int ProgressMax)
+{
+    resumeEachStep({
+        [&] {
+            if (Progress <= 0)
+                ProgressBar1->setValueF(0);
+        },
+        [&] {
+            if (Progress > 0 && ProgressMax > 0) {
+                const qint64 product = qint64(Progress) * 100;
+                if (product > std::numeric_limits<qint32>::max())
+                    fail(ErrOverflow);
+                ProgressBar1->setValueF(static_cast<float>(double(product) / double(ProgressMax)));
+            }
+        },
+    });
+}
+
+// Failure handling: none.
+void frmMain::WebBrowser1_DocumentComplete(const QString &URL)
+{
+    Q_UNUSED(URL); // the engine's own properties tell the top-level page
+    Text1->setText(WebBrowser1->LocationURL());
+    sbStatusBar->setPanelText(1, QStringLiteral("fertig geladen"));
+    sbStatusBar->setPanelText(4, WebBrowser1->LocationName());
+}
+
+// Failure handling: none.
+void frmMain::WebBrowser1_NavigateError(const QString &URL, int StatusCode)
+{
+    ui().messageBox(QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen"),
+                    QStringLiteral("Fehler"), MsgIcon::Error);
+    ShowErrorPage(StatusCode, URL);
+}
+
+// Failure handling: jump to the end, which beeps; the end is reached after every request.
+void frmMain::WebBrowser1_NewWindow2(WebEngine *&ppDisp, bool &Cancel)
+{
+    Q_UNUSED(Cancel);
+    runToEnd([&] {
+        auto *popup = new frmMain;
+        popup->Load(); // reaching its engine loads the window
+        ppDisp = popup->WebBrowser1->Object();
+        popup->setWindowTitle(QStringLiteral("Zarvo - neues Fenster"));
+        popup->Show();
+        popup->mnuViewOptions->setEnabled(false);
+        popup->Favoriten->setEnabled(false);
+    });
+    ui().beep();
+}
+
+QString frmMain::errorPageAddress(int StatusCode, const QString &URL)
+{
+    // The failed address is shown as the text it is: escaped, it cannot add markup or script.
+    QString shownUrl = URL.toHtmlEscaped();
+    shownUrl.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return QStringLiteral("about:") + QStringLiteral("<html>")
+        + QStringLiteral("<body leftMargin=10 topMargin=10 marginheight=10>")
+        + QStringLiteral("<p align=center><h2><b>Sorry... Zarvo konnte die angeforderte Seite konnte ")
+        + QStringLiteral("nicht laden.</b></h2></p>") + QStringLiteral("<p> </p>")
+        + QStringLiteral("<p align=center><h1><font color=red>Fehlercode: ") + QString::number(StatusCode)
+        + QStringLiteral("</font></h1><br>") + QStringLiteral("URL: ") + shownUrl + QStringLiteral("</body></html>");
+}
+
+// Failure handling: ignore and continue, statement by statement.
+void frmMain::ShowErrorPage(int StatusCode, const QString &URL)
+{
+    QString address;
+    WebEngine *engine = nullptr;
+    resumeEachStep({
+        [&] { address = errorPageAddress(StatusCode, URL); },
+        [&] { engine = WebBrowser1; },
+        [&] {
+            if (!engine)
+                fail(ErrObjectNotSet);
+            engine->setSilent(true);
+        },
+        [&] {
+            if (!engine)
+                fail(ErrObjectNotSet);
+            engine->Navigate(address);
+        },
+        [&] { engine = nullptr; },
+    });
+}
+
+} // namespace zarvo

@@ -1,0 +1,95 @@
+#pragma once
+// The main browser window: the start-up main window and every pop-up main window.
+
+#include "platform/forms.h"
+#include "platform/layout.h"
+
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace zarvo {
+
+class ProgressBar;
+class StatusBar;
+class WebEngine;
+
+class frmMain : public Form
+{
+    Q_OBJECT
+public:
+    frmMain();
+
+    // The window's start address; empty until the load handler reads it.
+    QString Startadresse;
+
+    StatusBar *sbStatusBar;
+    WebEngine *WebBrowser1;
+    QLabel *Label1;
+    QLineEdit *Text1;
+    QPushButton *Command1;
+    QPushButton *Command4;
+    QPushButton *Command5;
+    QToolButton *Command6;
+    QToolButton *Command7;
+    ProgressBar *ProgressBar1;
+    QPushButton *Command2;
+    QCheckBox *Check1;
+    QLabel *Label5;
+
+    QAction *mnuFile, *mnuFilePrint, *offnen, *mnuFileBar4, *mnuFileMRU, *mnuFileBar6, *mnuFileExit;
+    QAction *mnuView, *mnuViewBar2, *mnuViewRefresh, *mnuViewOptions, *mnuViewBrowser;
+    QAction *Favoriten;
+    QAction *mnuHelp, *mnuHelpContents, *mnuHelpBar1, *mnuHelpAbout;
+
+    static const std::vector<layout::Control> &controlTable();
+    static const std::vector<layout::MenuItem> &menuTable();
+
+    // Composes the error page address for a failed navigation.
+    static QString errorPageAddress(int StatusCode, const QString &URL);
+
+    bool FileExists(const QString &FileName) const;
+
+    // Commands
+    void Command1_Click();
+    void Text1_KeyPress(int &KeyAscii);
+    void Command6_Click();
+    void Command7_Click();
+    void mnuViewRefresh_Click();
+    void Command4_Click();
+    void Command2_Click();
+    void Command5_Click();
+    void mnuFilePrint_Click();
+    void offnen_Click();
+    void mnuFileMRU_Click();
+    void mnuFileExit_Click();
+    void mnuViewOptions_Click();
+    void mnuViewBrowser_Click();
+    void Favoriten_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
+
+    // Engine events
+    void WebBrowser1_DownloadBegin();
+    void WebBrowser1_ProgressChange(int Progress, int ProgressMax);
+    void WebBrowser1_DocumentComplete(const QString &URL);
+    void WebBrowser1_NavigateError(const QString &URL, int StatusCode);
+    void WebBrowser1_NewWindow2(WebEngine *&ppDisp, bool &Cancel);
+
+    void ShowErrorPage(int StatusCode, const QString &URL);
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(int &Cancel) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void wire();
+};
+
+} // namespace zarvo

@@ -1,0 +1,26 @@
+#include "app/application.h"
+#include "app/module1.h"
+#include "platform/forms.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    zarvo::application::setUp(app);
+
+    if (zarvo::application::sandboxUnavailableAsRoot()) {
+        const QString text = QString::fromUtf8(zarvo::application::sandboxMessage());
+        std::fprintf(stderr, "%s\n", zarvo::application::sandboxMessage());
+        QMessageBox::critical(nullptr, QStringLiteral("ZARVOBrowser mini"), text);
+        return 1;
+    }
+
+    zarvo::forms::setOnEmpty([] { QCoreApplication::quit(); });
+    zarvo::Module1::Main();
+    if (zarvo::WindowList::Count() == 0)
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,116 @@
+#include "controls.h"
+
+#include "failure.h"
+#include "twips.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QTimer>
+#include <cmath>
+
+namespace zarvo {
+
+StatusBar::StatusBar(const QVector<Panel> &panels, QWidget *parent)
+    : QFrame(parent)
+    , m_panels(panels)
+    , m_clock(new QTimer(this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    for (const Panel &p : panels) {
+        auto *label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setMinimumWidth(twips::px(p.minWidthTwips));
+        label->setContentsMargins(3, 0, 3, 0);
+        // A long text is cut off; the bar never grows.
+        label->setSizePolicy(p.spring ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+        if (p.kind != PanelKind::Text)
+            label->setAlignment(Qt::AlignCenter);
+        row->addWidget(label, p.spring ? 1 : 0);
+        m_labels.append(label);
+    }
+    refreshClock();
+    connect(m_clock, &QTimer::timeout, this, &StatusBar::refreshClock);
+    m_clock->start(1000);
+}
+
+void StatusBar::refreshClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    for (int i = 0; i < m_panels.size(); ++i) {
+        if (m_panels[i].kind == PanelKind::Date)
+            m_labels[i]->setText(locale.toString(now.date(), QLocale::ShortFormat));
+        else if (m_panels[i].kind == PanelKind::Time)
+            m_labels[i]->setText(now.time().toString(QStringLiteral("HH:mm")));
+    }
+}
+
+void StatusBar::setPanelText(int index, const QString &text)
+{
+    if (index < 1 || index > m_labels.size())
+        fail(ErrSubscript);
+    m_labels[index - 1]->setText(text);
+}
+
+QString StatusBar::panelText(int index) const
+{
+    if (index < 1 || index > m_labels.size())
+        fail(ErrSubscript);
+    return m_labels[index - 1]->text();
+}
+
+QLabel *StatusBar::panelLabel(int index) const
+{
+    if (index < 1 || index > m_labels.size())
+        fail(ErrSubscript);
+    return m_labels[index - 1];
+}
+
+ProgressBar::ProgressBar(QWidget *parent)
+    : QProgressBar(parent)
+{
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(false);
+}
+
+void ProgressBar::setValueF(float value)
+{
+    if (!(value >= float(minimum()) && value <= float(maximum())))
+        fail(ErrInvalidProperty);
+    m_value = value;
+    setValue(static_cast<int>(std::lround(value)));
+}
+
+} // namespace zarvo
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace zarvo {
+
+QSize CommandButton::sizeHint() const
+{
+    return QPushButton::sizeHint();
+}
+
+void CommandButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    const QRect area = rect().adjusted(3, 1, -3, -1);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
+}
+
+} // namespace zarvo

@@ -1,0 +1,70 @@
+#pragma once
+// Common controls the windows use beyond Qt's own widgets: a status bar with text, date and
+// time panels, and a progress bar that keeps its value as a single-precision number.
+
+#include <QFrame>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVector>
+
+class QLabel;
+class QTimer;
+
+namespace zarvo {
+
+class StatusBar : public QFrame
+{
+    Q_OBJECT
+public:
+    enum class PanelKind { Text, Date, Time };
+    struct Panel
+    {
+        PanelKind kind;
+        int minWidthTwips;
+        bool spring; // shares the width that the other panels leave
+    };
+
+    StatusBar(const QVector<Panel> &panels, QWidget *parent);
+    // Panels are numbered from 1; another number fails with error 9.
+    void setPanelText(int index, const QString &text);
+    QString panelText(int index) const;
+    QLabel *panelLabel(int index) const;
+
+private:
+    void refreshClock();
+    QVector<Panel> m_panels;
+    QVector<QLabel *> m_labels;
+    QTimer *m_clock;
+};
+
+class ProgressBar : public QProgressBar
+{
+    Q_OBJECT
+public:
+    explicit ProgressBar(QWidget *parent);
+    // A value outside the range fails with error 380 and leaves the bar as it was.
+    void setValueF(float value);
+    float valueF() const { return m_value; }
+
+private:
+    float m_value = 0;
+};
+
+} // namespace zarvo
+
+namespace zarvo {
+
+// A command button whose caption wraps within the button, as the original platform's
+// buttons do, instead of being cut off.
+class CommandButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace zarvo

@@ -1,0 +1,166 @@
+#include "forms.h"
+
+#include "failure.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+namespace zarvo {
+namespace {
+
+std::vector<Form *> &windows()
+{
+    static std::vector<Form *> list;
+    return list;
+}
+
+std::function<void()> &onEmpty()
+{
+    static std::function<void()> callback;
+    return callback;
+}
+
+} // namespace
+
+Form::Form(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_client(new QWidget(this))
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_client, 1);
+    m_client->setObjectName(QStringLiteral("client"));
+}
+
+Form::~Form()
+{
+    auto &list = windows();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+QMenuBar *Form::menuBar()
+{
+    if (!m_menuBar) {
+        m_menuBar = new QMenuBar(this);
+        m_layout->setMenuBar(m_menuBar);
+    }
+    return m_menuBar;
+}
+
+void Form::placeClientAt(int leftTwips, int topTwips)
+{
+    const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    const QSize size = m_client->size();
+    setGeometry(twips::px(leftTwips), twips::px(topTwips) - menuHeight, width(), height());
+    Q_UNUSED(size);
+}
+
+void Form::setFixedClientSize(int widthTwips, int heightTwips)
+{
+    m_client->setFixedSize(twips::px(widthTwips), twips::px(heightTwips));
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+}
+
+void Form::setClientSize(int widthTwips, int heightTwips)
+{
+    const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    resize(twips::px(widthTwips), twips::px(heightTwips) + menuHeight);
+}
+
+void Form::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    windows().push_back(this);
+    Form_Load();
+}
+
+void Form::Show()
+{
+    Load();
+    if (!m_loaded) // the load handler may have unloaded the window
+        return;
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::ShowModal(QWidget *owner)
+{
+    Load();
+    if (!m_loaded)
+        return;
+    if (owner && parentWidget() != owner)
+        setParent(owner, windowFlags());
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<Form> self(this);
+    QEventLoop loop;
+    connect(this, &Form::unloaded, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    Q_UNUSED(self);
+}
+
+void Form::Unload()
+{
+    if (!m_loaded || m_unloading)
+        return;
+    m_unloading = true;
+    int cancel = 0;
+    dispatch([&] { Form_Unload(cancel); });
+    if (cancel) {
+        m_unloading = false;
+        return;
+    }
+    auto &list = windows();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    m_loaded = false;
+    hide();
+    emit unloaded();
+    deleteLater();
+    if (list.empty() && onEmpty())
+        onEmpty()();
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    if (m_loaded)
+        Unload();
+    if (m_loaded)
+        event->ignore();
+    else
+        event->accept();
+}
+
+namespace WindowList {
+int Count()
+{
+    return static_cast<int>(windows().size());
+}
+
+Form *Item(int i)
+{
+    if (i < 0 || i >= Count())
+        fail(ErrSubscript);
+    return windows()[static_cast<size_t>(i)];
+}
+} // namespace WindowList
+
+namespace forms {
+void setOnEmpty(std::function<void()> callback)
+{
+    onEmpty() = std::move(callback);
+}
+} // namespace forms
+
+} // namespace zarvo

@@ -1,0 +1,103 @@
+#pragma once
+// The forms runtime: windows that are loaded (and so in the window list) before they are
+// shown, shown modeless or modal with an owner, and unloaded with an unload hook. The close
+// box unloads too. Shared instances are created and loaded on first reference, afresh after
+// they were closed. When the last loaded window is unloaded, the program ends.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QMenuBar;
+class QVBoxLayout;
+
+namespace zarvo {
+
+class Form : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form(QWidget *parent = nullptr);
+    ~Form() override;
+
+    // Joins the window list and runs Form_Load; does nothing when already loaded.
+    void Load();
+    // Loads if needed, then shows the window modeless and raises it.
+    void Show();
+    // Loads if needed, shows the window modal to every other window, with owner as its
+    // parent, and returns when it has been unloaded.
+    void ShowModal(QWidget *owner);
+    // Runs Form_Unload; unless cancelled, leaves the window list, hides and disposes of the
+    // window. Does nothing when not loaded.
+    void Unload();
+
+    bool isLoaded() const { return m_loaded; }
+    bool isUnloading() const { return m_unloading; }
+
+    // The area in which the layout's twips are measured; the menu bar, when there is one,
+    // lies above it as on the original platform.
+    QWidget *client() const { return m_client; }
+    QMenuBar *menuBar();
+    // Places the window so that its client area starts at the given screen position (twips).
+    void placeClientAt(int leftTwips, int topTwips);
+    // Fixes the client area to the given size (twips); the user cannot resize the window.
+    void setFixedClientSize(int widthTwips, int heightTwips);
+    // Sets the initial client size (twips) of a resizable window.
+    void setClientSize(int widthTwips, int heightTwips);
+
+signals:
+    void unloaded();
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_Unload(int &Cancel) { Q_UNUSED(Cancel); }
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *m_client;
+    QVBoxLayout *m_layout;
+    QMenuBar *m_menuBar = nullptr;
+    bool m_loaded = false;
+    bool m_unloading = false;
+};
+
+namespace WindowList {
+int Count();
+// The window at position i, oldest first; any other position fails with error 9.
+Form *Item(int i);
+} // namespace WindowList
+
+namespace forms {
+// Called when the window list becomes empty (the program's end). Tests leave it unset.
+void setOnEmpty(std::function<void()> callback);
+
+template<class T>
+QPointer<T> &sharedSlot()
+{
+    static QPointer<T> slot;
+    return slot;
+}
+
+// The shared instance of a window kind: created and loaded on its first reference, created
+// afresh on the next reference after it was closed.
+template<class T>
+T &shared()
+{
+    QPointer<T> &slot = sharedSlot<T>();
+    if (!slot || !slot->isLoaded() || slot->isUnloading()) {
+        slot = new T;
+        slot->Load();
+    }
+    return *slot;
+}
+
+// The shared instance if it is loaded, else nullptr; creates nothing.
+template<class T>
+T *sharedIfLoaded()
+{
+    QPointer<T> &slot = sharedSlot<T>();
+    return slot && slot->isLoaded() ? slot.data() : nullptr;
+}
+} // namespace forms
+
+} // namespace zarvo

@@ -1,0 +1,159 @@
+#include "layout.h"
+
+#include "controls.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace zarvo::layout {
+
+void registerFontSubstitutes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("MS Serif"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"), {QStringLiteral("Comic Neue"), QStringLiteral("Liberation Sans")});
+}
+
+QFont font(const FontSpec &spec)
+{
+    QFont f(spec.family.isEmpty() ? QStringLiteral("MS Sans Serif") : spec.family);
+    f.setPointSizeF(spec.points > 0 ? spec.points : 8.25);
+    f.setBold(spec.bold);
+    f.setItalic(false);
+    f.setUnderline(false);
+    return f;
+}
+
+QFont dialogFont()
+{
+    return font({QStringLiteral("MS Sans Serif"), 8.25, false});
+}
+
+void place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twips::px(left), twips::px(top), twips::px(width), twips::px(height));
+}
+
+static QWidget *create(QWidget *parent, const Control &c)
+{
+    switch (c.kind) {
+    case Kind::Label: {
+        auto *w = new QLabel(c.text, parent);
+        w->setTextFormat(Qt::PlainText);
+        w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return w;
+    }
+    case Kind::TextBox:
+        return new QLineEdit(c.text, parent);
+    case Kind::Button:
+        return new CommandButton(c.text, parent);
+    case Kind::PictureButton: {
+        auto *w = new QToolButton(parent);
+        w->setText(c.text);
+        w->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        if (!c.picture.isEmpty())
+            w->setIcon(QIcon(c.picture));
+        w->setIconSize(QSize(32, 32));
+        return w;
+    }
+    case Kind::CheckBox:
+        return new QCheckBox(c.text, parent);
+    case Kind::ListBox:
+        return new QListWidget(parent);
+    case Kind::ComboBox: {
+        auto *w = new QComboBox(parent);
+        w->setEditable(true);
+        w->setInsertPolicy(QComboBox::NoInsert);
+        return w;
+    }
+    case Kind::Frame: {
+        auto *w = new QFrame(parent);
+        w->setFrameShape(QFrame::NoFrame);
+        return w;
+    }
+    case Kind::Picture: {
+        auto *w = new QLabel(parent);
+        w->setScaledContents(true);
+        if (!c.picture.isEmpty())
+            w->setPixmap(QPixmap(c.picture));
+        return w;
+    }
+    case Kind::ProgressBar: {
+        auto *w = new QProgressBar(parent);
+        w->setRange(0, 100);
+        w->setValue(0);
+        w->setTextVisible(false);
+        return w;
+    }
+    }
+    return nullptr;
+}
+
+QHash<QString, QWidget *> build(QWidget *parent, const std::vector<Control> &controls)
+{
+    QHash<QString, QWidget *> byName;
+    for (const Control &c : controls) {
+        QWidget *w = create(parent, c);
+        w->setObjectName(c.name);
+        if (!c.font.family.isEmpty())
+            w->setFont(font(c.font));
+        if (!c.toolTip.isEmpty())
+            w->setToolTip(c.toolTip);
+        place(w, c.left, c.top, c.width, c.height);
+        byName.insert(c.name, w);
+    }
+    return byName;
+}
+
+QHash<QString, QAction *> buildMenus(QMenuBar *bar, const std::vector<MenuItem> &items)
+{
+    QHash<QString, QAction *> byName;
+    QMenu *current = nullptr;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const MenuItem &item = items[i];
+        if (item.level == 0) {
+            const bool hasItems = i + 1 < items.size() && items[i + 1].level == 1;
+            if (hasItems) {
+                current = bar->addMenu(item.caption);
+                current->setObjectName(item.name);
+                current->menuAction()->setObjectName(item.name);
+                byName.insert(item.name, current->menuAction());
+            } else {
+                current = nullptr;
+                QAction *a = bar->addAction(item.caption);
+                a->setObjectName(item.name);
+                byName.insert(item.name, a);
+            }
+            continue;
+        }
+        if (!current)
+            continue;
+        QAction *a = item.separator ? current->addSeparator() : current->addAction(item.caption);
+        a->setObjectName(item.name);
+        if (!item.shortcut.isEmpty()) {
+            a->setShortcut(item.shortcut);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        byName.insert(item.name, a);
+    }
+    return byName;
+}
+
+} // namespace zarvo::layout

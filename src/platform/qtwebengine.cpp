@@ -1,0 +1,500 @@
+#include "qtwebengine.h"
+
+#include "appinfo.h"
+#include "failure.h"
+#include "ui.h"
+
+#include <QAuthenticator>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
+#include <QPrinter>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUuid>
+#include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+#include <memory>
+
+namespace zarvo {
+namespace {
+
+const QByteArray kInlineScheme = QByteArrayLiteral("zarvo-about");
+constexpr int kKeptInlinePages = 20;
+constexpr int kAbortedByEngine = -3; // a navigation that turned into a download, or was replaced
+
+// Inline pages by token, shared by every engine of the process.
+class InlinePages final : public QWebEngineUrlSchemeHandler
+{
+public:
+    void put(const QString &token, const QByteArray &html) { m_pages.insert(token, html); }
+    void drop(const QString &token) { m_pages.remove(token); }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QString token = job->requestUrl().path().mid(1);
+        const auto it = m_pages.constFind(token);
+        if (it == m_pages.constEnd()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *buffer = new QBuffer(job);
+        buffer->setData(*it);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html;charset=utf-8"), buffer);
+    }
+
+private:
+    QHash<QString, QByteArray> m_pages;
+};
+
+InlinePages &inlinePages()
+{
+    static auto *pages = new InlinePages;
+    return *pages;
+}
+
+QString crashNotice(const QString &address)
+{
+    QString link = address.toHtmlEscaped();
+    link.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return QStringLiteral(
+               "<html><head><meta charset=\"utf-8\"><title>Seite abgestürzt</title></head>"
+               "<body style=\"font-family:sans-serif;margin:20px\">"
+               "<h2>Die Darstellung dieser Seite ist abgestürzt.</h2>"
+               "<p>Das Fenster bleibt geöffnet. Die Seite wird nicht von selbst neu geladen.</p>"
+               "<p><a href=\"%1\">Seite neu laden</a></p></body></html>")
+        .arg(link);
+}
+
+bool &privateProfileFlag()
+{
+    static bool flag = false;
+    return flag;
+}
+
+} // namespace
+
+void registerEngineSchemes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QWebEngineUrlScheme scheme(kInlineScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+// Runs before main: the schemes must be known before the application object exists.
+static const bool kSchemesRegistered = [] {
+    registerEngineSchemes();
+    return true;
+}();
+
+class QtEnginePage final : public QWebEnginePage
+{
+public:
+    QtEnginePage(QWebEngineProfile *profile, QtWebEngine *engine)
+        : QWebEnginePage(profile, engine)
+        , m_engine(engine)
+    {
+    }
+
+protected:
+    QString origin(const QUrl &url) const { return url.host().isEmpty() ? url.toString() : url.host(); }
+    QWidget *view() const { return QWebEngineView::forPage(this); }
+
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override
+    {
+        if (!m_engine->m_silent)
+            ui().alert(view(), origin(securityOrigin), msg);
+    }
+
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override
+    {
+        return !m_engine->m_silent && ui().confirm(view(), origin(securityOrigin), msg);
+    }
+
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                          QString *result) override
+    {
+        if (m_engine->m_silent)
+            return false;
+        const auto answer = ui().prompt(view(), origin(securityOrigin), msg, defaultValue);
+        if (!answer)
+            return false;
+        *result = *answer;
+        return true;
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override
+    {
+        // The system control reported script errors in a dialog; one per page is enough.
+        if (level != ErrorMessageLevel || m_engine->m_silent || m_engine->m_reportedScriptError)
+            return;
+        if (!message.startsWith(QLatin1String("Uncaught")))
+            return;
+        m_engine->m_reportedScriptError = true;
+        QPointer<QtEnginePage> self(this);
+        QTimer::singleShot(0, m_engine, [self, message, lineNumber, sourceID] {
+            if (self)
+                ui().scriptError(self->view(), sourceID, lineNumber, message);
+        });
+    }
+
+private:
+    QtWebEngine *m_engine;
+};
+
+QWebEngineProfile *QtWebEngine::profile()
+{
+    static QWebEngineProfile *instance = [] {
+        const QString storage =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zarvobrowser/profile");
+        QDir().mkpath(storage);
+        static QLockFile lock(storage + QStringLiteral("/instance.lock"));
+        lock.setStaleLockTime(0);
+        QWebEngineProfile *p = nullptr;
+        if (lock.tryLock(0)) {
+            p = new QWebEngineProfile(QStringLiteral("zarvobrowser"));
+            p->setPersistentStoragePath(storage);
+            p->setCachePath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                            + QStringLiteral("/zarvobrowser"));
+            p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        } else {
+            // Another instance holds the profile: go on with a private one instead of failing.
+            p = new QWebEngineProfile();
+            privateProfileFlag() = true;
+        }
+        p->installUrlSchemeHandler(kInlineScheme, &inlinePages());
+        p->setHttpAcceptLanguage(QStringLiteral("de-DE,de;q=0.9,en;q=0.5"));
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (!downloads.isEmpty())
+            p->setDownloadPath(downloads);
+        QObject::connect(p, &QWebEngineProfile::downloadRequested, p, [](QWebEngineDownloadRequest *download) {
+            QWidget *parent = nullptr;
+            if (auto *page = qobject_cast<QWebEnginePage *>(download->page()))
+                parent = QWebEngineView::forPage(page);
+            const QString suggested =
+                QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+            const QString target = ui().saveFileName(parent, suggested);
+            if (target.isEmpty()) {
+                download->cancel();
+                return;
+            }
+            const QFileInfo info(target);
+            download->setDownloadDirectory(info.absolutePath());
+            download->setDownloadFileName(info.fileName());
+            download->accept();
+        });
+        return p;
+    }();
+    return instance;
+}
+
+bool QtWebEngine::profileIsPrivate()
+{
+    profile();
+    return privateProfileFlag();
+}
+
+QString QtWebEngine::homePage()
+{
+    QSettings settings(appinfo::title(), QStringLiteral("Engine"));
+    const QString fallback =
+        QUrl::fromLocalFile(appinfo::programDirectory() + QStringLiteral("/startseite.html")).toString();
+    return settings.value(QStringLiteral("HomePage"), fallback).toString();
+}
+
+QString QtWebEngine::searchPage()
+{
+    QSettings settings(appinfo::title(), QStringLiteral("Engine"));
+    return settings.value(QStringLiteral("SearchPage"), QStringLiteral("https://duckduckgo.com/?kl=de-de")).toString();
+}
+
+QtWebEngine::QtWebEngine(QWidget *parent)
+    : WebEngine(parent)
+    , m_view(new QWebEngineView(parent))
+    , m_page(new QtEnginePage(profile(), this))
+{
+    QWebEngineSettings *s = m_page->settings();
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    // Keeps the engine's popup blocker on: only a user action opens a new window.
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    m_view->setPage(m_page);
+    m_view->setObjectName(QStringLiteral("engineView"));
+
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &QtWebEngine::onLoadingChanged);
+    connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) {
+        queued([this, progress] { emit ProgressChange(progress, 100); });
+    });
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+        WebEngine *target = requestNewWindow();
+        if (auto *qt = qobject_cast<QtWebEngine *>(target))
+            request.openIn(qt->m_page);
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    onRendererGone(int(status));
+            });
+    connect(m_page, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &error) {
+        QWebEngineCertificateError copy = error;
+        if (m_silent || !copy.isOverridable()) {
+            copy.rejectCertificate();
+            return;
+        }
+        copy.defer();
+        QPointer<QtWebEngine> self(this);
+        QTimer::singleShot(0, this, [self, copy]() mutable {
+            if (!self) {
+                copy.rejectCertificate();
+                return;
+            }
+            if (ui().acceptCertificate(self->m_view, copy.url().host(), copy.description()))
+                copy.acceptCertificate();
+            else
+                copy.rejectCertificate();
+        });
+    });
+    auto askLogin = [this](const QUrl &url, QAuthenticator *auth, const QString &host, bool proxy) {
+        if (m_silent) {
+            *auth = QAuthenticator(); // cancels the request
+            return;
+        }
+        const auto answer = ui().login(m_view, host.isEmpty() ? url.host() : host, auth->realm(), proxy);
+        if (!answer) {
+            *auth = QAuthenticator();
+            return;
+        }
+        auth->setUser(answer->user);
+        auth->setPassword(answer->password);
+    };
+    connect(m_page, &QWebEnginePage::authenticationRequired, this,
+            [askLogin](const QUrl &url, QAuthenticator *auth) { askLogin(url, auth, QString(), false); });
+    connect(m_page, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [askLogin](const QUrl &url, QAuthenticator *auth, const QString &host) { askLogin(url, auth, host, true); });
+}
+
+QtWebEngine::~QtWebEngine()
+{
+    for (const QString &token : std::as_const(m_inlineOrder))
+        inlinePages().drop(token);
+    // The page must go before the profile and before the view it is shown in.
+    if (m_view)
+        m_view->setPage(nullptr);
+    delete m_page;
+}
+
+QWebEnginePage *QtWebEngine::page() const
+{
+    return m_page;
+}
+
+QWidget *QtWebEngine::widget()
+{
+    return m_view;
+}
+
+void QtWebEngine::queued(std::function<void()> emitter)
+{
+    // Engine callbacks may run inside the engine; the windows get their events from the
+    // event loop, in order, where a modal box cannot upset the engine.
+    QMetaObject::invokeMethod(this, std::move(emitter), Qt::QueuedConnection);
+}
+
+void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_busy = true;
+        m_reportedScriptError = false;
+        queued([this] { emit DownloadBegin(); });
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        m_busy = false;
+        queued([this] { emit DownloadComplete(); });
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_busy = false;
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400) {
+            const QString url = info.url().toString();
+            const int code = info.errorCode();
+            queued([this, url, code] {
+                emit DownloadComplete();
+                emit NavigateError(url, code);
+            });
+            return;
+        }
+        queued([this, url = info.url().toString()] {
+            emit DownloadComplete();
+            emit DocumentComplete(url);
+        });
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+        m_busy = false;
+        int code = info.errorCode();
+        if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain && code > 0)
+            code = -code;
+        if (code == 0)
+            code = -2; // a failure the engine gave no number for
+        const QString url = info.url().toString();
+        if (code == kAbortedByEngine) {
+            queued([this] { emit DownloadComplete(); });
+            return;
+        }
+        queued([this, url, code] {
+            emit DownloadComplete();
+            emit NavigateError(url, code);
+        });
+        return;
+    }
+    }
+}
+
+void QtWebEngine::onRendererGone(int)
+{
+    m_busy = false;
+    const QString address = LocationURL();
+    showInline(QStringLiteral("about:blank"), crashNotice(address));
+}
+
+QUrl QtWebEngine::urlFor(const QString &address)
+{
+    if (address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) {
+        const QString rest = address.mid(6);
+        if (rest.trimmed().startsWith(QLatin1Char('<')))
+            return {}; // handled by showInline
+        return QUrl(address);
+    }
+    const QFileInfo file(address);
+    if (!address.isEmpty() && (address.startsWith(QLatin1Char('/')) || address.startsWith(QLatin1String("./")))
+        && file.exists())
+        return QUrl::fromLocalFile(file.absoluteFilePath());
+    return QUrl(address, QUrl::StrictMode).isValid() ? QUrl(address, QUrl::StrictMode) : QUrl(address);
+}
+
+void QtWebEngine::showInline(const QString &address, const QString &html)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    inlinePages().put(token, html.toUtf8());
+    m_inlineAddresses.insert(token, address);
+    m_inlineOrder.append(token);
+    while (m_inlineOrder.size() > kKeptInlinePages) {
+        const QString old = m_inlineOrder.takeFirst();
+        inlinePages().drop(old);
+        m_inlineAddresses.remove(old);
+    }
+    m_page->load(QUrl(QString::fromLatin1(kInlineScheme) + QStringLiteral("://page/") + token));
+}
+
+void QtWebEngine::Navigate(const QString &address)
+{
+    if (address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)
+        && address.mid(6).trimmed().startsWith(QLatin1Char('<'))) {
+        showInline(address, address.mid(6));
+        return;
+    }
+    m_page->load(urlFor(address));
+}
+
+void QtWebEngine::GoBack()
+{
+    if (!m_page->history()->canGoBack())
+        fail(ErrInvalidCall);
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void QtWebEngine::GoForward()
+{
+    if (!m_page->history()->canGoForward())
+        fail(ErrInvalidCall);
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+
+void QtWebEngine::GoHome()
+{
+    Navigate(homePage());
+}
+
+void QtWebEngine::GoSearch()
+{
+    Navigate(searchPage());
+}
+
+void QtWebEngine::Refresh()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+void QtWebEngine::Stop()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void QtWebEngine::ExecWB(int command, int option)
+{
+    if (command != ExecPrint)
+        fail(ErrInvalidCall);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(LocationName());
+    if (option == ExecPromptUser && !ui().printDialog(m_view, printer.get()))
+        return;
+    QPrinter *raw = printer.release();
+    connect(m_view, &QWebEngineView::printFinished, this, [raw](bool) { delete raw; }, Qt::SingleShotConnection);
+    m_view->print(raw);
+}
+
+QString QtWebEngine::LocationURL() const
+{
+    const QUrl url = m_page->url();
+    if (url.scheme() == QLatin1String(kInlineScheme))
+        return m_inlineAddresses.value(url.path().mid(1), QStringLiteral("about:blank"));
+    return url.toString();
+}
+
+QString QtWebEngine::LocationName() const
+{
+    if (m_page->url().scheme() == QLatin1String(kInlineScheme) && m_page->title().startsWith(QLatin1String(kInlineScheme)))
+        return LocationURL();
+    return m_page->title();
+}
+
+// The factory the windows use.
+namespace {
+WebEngineFactory &factorySlot()
+{
+    static WebEngineFactory factory;
+    return factory;
+}
+} // namespace
+
+WebEngine *createWebEngine(QWidget *parent)
+{
+    if (factorySlot())
+        return factorySlot()(parent);
+    return new QtWebEngine(parent);
+}
+
+void setWebEngineFactory(WebEngineFactory factory)
+{
+    factorySlot() = std::move(factory);
+}
+
+} // namespace zarvo

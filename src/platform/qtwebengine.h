@@ -1,0 +1,75 @@
+#pragma once
+// The engine over Qt WebEngine.
+
+#include "webengine.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUrl>
+
+class QWebEngineView;
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineLoadingInfo;
+
+namespace zarvo {
+
+class QtEnginePage;
+
+class QtWebEngine final : public WebEngine
+{
+    Q_OBJECT
+public:
+    explicit QtWebEngine(QWidget *parent);
+    ~QtWebEngine() override;
+
+    QWidget *widget() override;
+    void Navigate(const QString &address) override;
+    void GoBack() override;
+    void GoForward() override;
+    void GoHome() override;
+    void GoSearch() override;
+    void Refresh() override;
+    void Stop() override;
+    void ExecWB(int command, int option) override;
+    QString LocationURL() const override;
+    QString LocationName() const override;
+    bool Busy() const override { return m_busy; }
+    bool Silent() const override { return m_silent; }
+    void setSilent(bool silent) override { m_silent = silent; }
+
+    QWebEngineView *view() const { return m_view; }
+    QWebEnginePage *page() const;
+
+    // The engine's profile: persistent and named; private when another instance holds it.
+    static QWebEngineProfile *profile();
+    static bool profileIsPrivate();
+    // Home and search page addresses, kept as platform settings.
+    static QString homePage();
+    static QString searchPage();
+
+    // Converts an address text into what the engine loads. "about:" + HTML is served from
+    // memory under a scheme of our own, so no size limit applies.
+    QUrl urlFor(const QString &address);
+
+private:
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void onRendererGone(int status);
+    void showInline(const QString &address, const QString &html);
+    void queued(std::function<void()> emitter);
+
+    QWebEngineView *m_view;
+    QtEnginePage *m_page;
+    bool m_busy = false;
+    bool m_silent = false;
+    bool m_reportedScriptError = false;
+    QHash<QString, QString> m_inlineAddresses; // token -> address as navigated
+    QStringList m_inlineOrder;
+
+    friend class QtEnginePage;
+};
+
+// Registers the URL schemes the engine needs; must run before the application object exists.
+void registerEngineSchemes();
+
+} // namespace zarvo

@@ -1,0 +1,13 @@
+#pragma once
+// The per-user settings store: a text value under application, section and key. Kept by
+// QSettings in ~/.config/<application>/<application>.conf.
+
+#include <QString>
+
+namespace zarvo::settings {
+
+// Fails with an error number when the store cannot be written.
+void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
+QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &fallback = {});
+
+} // namespace zarvo::settings

@@ -1,0 +1,206 @@
+#include "ui.h"
+
+#include "appinfo.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace zarvo {
+namespace {
+
+QMessageBox::Icon toQt(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title.isEmpty() ? appinfo::title() : title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+class QtUi final : public Ui
+{
+public:
+    void messageBox(const QString &text, const QString &title, MsgIcon icon) override
+    {
+        plainBox(nullptr, toQt(icon), title, text, QMessageBox::Ok, QMessageBox::Ok);
+    }
+
+    void beep() override { QApplication::beep(); }
+
+    QString openFileName(QWidget *parent) override
+    {
+        QFileDialog dialog(parent);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
+
+    QString saveFileName(QWidget *parent, const QString &suggestedPath) override
+    {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Datei speichern unter"), suggestedPath);
+    }
+
+    bool printDialog(QWidget *parent, void *printer) override
+    {
+        QPrintDialog dialog(static_cast<QPrinter *>(printer), parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+    void alert(QWidget *parent, const QString &origin, const QString &text) override
+    {
+        plainBox(parent, QMessageBox::Information, QStringLiteral("Meldung von ") + origin, text,
+                 QMessageBox::Ok, QMessageBox::Ok);
+    }
+
+    bool confirm(QWidget *parent, const QString &origin, const QString &text) override
+    {
+        return plainBox(parent, QMessageBox::Question, QStringLiteral("Frage von ") + origin, text,
+                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+            == QMessageBox::Ok;
+    }
+
+    std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
+                                  const QString &defaultValue) override
+    {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(QStringLiteral("Eingabe für ") + origin);
+        dialog.setLabelText(text); // QInputDialog's label shows plain text
+        dialog.setTextValue(defaultValue);
+        if (auto *label = dialog.findChild<QLabel *>())
+            label->setTextFormat(Qt::PlainText);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    }
+
+    std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,
+                                     bool proxy) override
+    {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(proxy ? QStringLiteral("Anmeldung am Proxy") : QStringLiteral("Anmeldung"));
+        auto *form = new QFormLayout(&dialog);
+        auto *info = new QLabel(&dialog);
+        info->setTextFormat(Qt::PlainText);
+        info->setWordWrap(true);
+        info->setText(QStringLiteral("%1 verlangt einen Benutzernamen und ein Kennwort.\nBereich: %2")
+                          .arg(host, realm));
+        form->addRow(info);
+        auto *user = new QLineEdit(&dialog);
+        auto *password = new QLineEdit(&dialog);
+        password->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("Benutzername:"), user);
+        form->addRow(QStringLiteral("Kennwort:"), password);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return LoginAnswer{user->text(), password->text()};
+    }
+
+    bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) override
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
+                        QStringLiteral("Das Zertifikat von %1 ist nicht vertrauenswürdig:\n%2\n\n"
+                                       "Die Verbindung ist nicht sicher. Trotzdem fortfahren?")
+                            .arg(host, description),
+                        QMessageBox::NoButton, parent);
+        box.setTextFormat(Qt::PlainText);
+        auto *proceed = box.addButton(QStringLiteral("Trotzdem fortfahren"), QMessageBox::AcceptRole);
+        auto *cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == proceed;
+    }
+
+    void scriptError(QWidget *parent, const QString &source, int line, const QString &message) override
+    {
+        plainBox(parent, QMessageBox::Warning, QStringLiteral("Skriptfehler"),
+                 QStringLiteral("Auf dieser Seite ist ein Skriptfehler aufgetreten.\n\nZeile: %1\nFehler: %2\nQuelle: %3")
+                     .arg(line)
+                     .arg(message, source),
+                 QMessageBox::Ok, QMessageBox::Ok);
+    }
+
+    void pumpEvents(int maxWaitMs) override
+    {
+        QCoreApplication::sendPostedEvents();
+        if (maxWaitMs > 0) {
+            // Wake up at the latest after maxWaitMs even when nothing happens.
+            QTimer wake;
+            wake.setSingleShot(true);
+            wake.start(maxWaitMs);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        } else {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+
+    double clockSeconds() override
+    {
+        static QElapsedTimer timer = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return timer.nsecsElapsed() / 1e9;
+    }
+};
+
+Ui *&current()
+{
+    static Ui *ui = nullptr;
+    return ui;
+}
+
+} // namespace
+
+Ui &qtUi()
+{
+    static QtUi instance;
+    return instance;
+}
+
+Ui &ui()
+{
+    return current() ? *current() : qtUi();
+}
+
+void setUi(Ui *replacement)
+{
+    current() = replacement;
+}
+
+} // namespace zarvo

@@ -1,0 +1,61 @@
+#pragma once
+// What the windows ask of the user interface beyond their own controls: message boxes, the
+// beep, the common dialogs, the engine's own dialogs, one pass of the event pump and the clock.
+// Tests install a recorder in place of the Qt implementation.
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace zarvo {
+
+enum class MsgIcon { None, Information, Warning, Error };
+
+struct LoginAnswer
+{
+    QString user;
+    QString password;
+};
+
+class Ui
+{
+public:
+    virtual ~Ui() = default;
+
+    // Modal box with one OK button; an empty title stands for the application title.
+    virtual void messageBox(const QString &text, const QString &title, MsgIcon icon) = 0;
+    virtual void beep() = 0;
+
+    // The open-file dialog over all files; returns the file name it holds when closed
+    // (empty when none was chosen).
+    virtual QString openFileName(QWidget *parent) = 0;
+    // Where to save a download; empty means the user cancelled.
+    virtual QString saveFileName(QWidget *parent, const QString &suggestedPath) = 0;
+    // The print dialog; true when the user chose to print. The printer is a QPrinter.
+    virtual bool printDialog(QWidget *parent, void *printer) = 0;
+
+    // The engine's own dialogs for a page. Texts from the page are shown as plain text.
+    virtual void alert(QWidget *parent, const QString &origin, const QString &text) = 0;
+    virtual bool confirm(QWidget *parent, const QString &origin, const QString &text) = 0;
+    virtual std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
+                                          const QString &defaultValue) = 0;
+    virtual std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,
+                                             bool proxy) = 0;
+    virtual bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) = 0;
+    virtual void scriptError(QWidget *parent, const QString &source, int line, const QString &message) = 0;
+
+    // One pass over pending events; waits at most maxWaitMs for one when none is pending.
+    virtual void pumpEvents(int maxWaitMs) = 0;
+    // A monotonic clock in seconds, with fractions.
+    virtual double clockSeconds() = 0;
+};
+
+Ui &ui();
+// Installs another implementation (tests); nullptr returns to the Qt one.
+void setUi(Ui *replacement);
+
+// The Qt implementation, for tests that want to forward to it.
+Ui &qtUi();
+
+} // namespace zarvo

@@ -1,0 +1,80 @@
+#pragma once
+// The web browser engine as the windows see it: operations, properties and events, with no
+// engine header in sight. The Qt WebEngine implementation and the tests' scripted fake both
+// implement it.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace zarvo {
+
+class WebEngine : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The widget that shows the pages; the window places and sizes it.
+    virtual QWidget *widget() = 0;
+
+    // Opens an address as it stands: "about:" followed by HTML shows that HTML, a local file
+    // name opens the file, any other text goes to the engine unchanged.
+    virtual void Navigate(const QString &address) = 0;
+    // Fail with error 5 when there is no page in that direction.
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+    virtual void GoHome() = 0;
+    virtual void GoSearch() = 0;
+    virtual void Refresh() = 0;
+    virtual void Stop() = 0;
+    // Command 6 with option 1: the print dialog for the current page.
+    virtual void ExecWB(int command, int option) = 0;
+
+    virtual QString LocationURL() const = 0;
+    virtual QString LocationName() const = 0;
+    virtual bool Busy() const = 0;
+    virtual bool Silent() const = 0;
+    virtual void setSilent(bool silent) = 0;
+
+    // The instance handed to a new-window request.
+    WebEngine *Object() { return this; }
+
+    // A page asks for a new window. The handler sets ppDisp to the engine that takes the
+    // request, or leaves it null; it is called synchronously, inside the engine's request.
+    using NewWindowHandler = std::function<void(WebEngine *&ppDisp, bool &Cancel)>;
+    void setNewWindowHandler(NewWindowHandler handler) { m_newWindow = std::move(handler); }
+
+    static constexpr int ExecPrint = 6;
+    static constexpr int ExecPromptUser = 1;
+
+signals:
+    void DownloadBegin();
+    void DownloadComplete();
+    void ProgressChange(int Progress, int ProgressMax);
+    void DocumentComplete(const QString &URL);
+    void NavigateError(const QString &URL, int StatusCode);
+
+protected:
+    // Runs the new-window handler; returns the engine that takes the request, or nullptr.
+    WebEngine *requestNewWindow()
+    {
+        WebEngine *ppDisp = nullptr;
+        bool cancel = false;
+        if (m_newWindow)
+            m_newWindow(ppDisp, cancel);
+        return cancel ? nullptr : ppDisp;
+    }
+
+private:
+    NewWindowHandler m_newWindow;
+};
+
+// Creates the engine for a window; tests install a factory for their fake engine.
+using WebEngineFactory = std::function<WebEngine *(QWidget *parent)>;
+WebEngine *createWebEngine(QWidget *parent);
+void setWebEngineFactory(WebEngineFactory factory); // an empty factory restores Qt WebEngine
+
+} // namespace zarvo

@@ -1,0 +1,56 @@
+#include "startaddressfile.h"
+
+#include "platform/ansi.h"
+#include "platform/failure.h"
+#include "platform/textfile.h"
+
+#include <QFileInfo>
+
+namespace zarvo::startaddress {
+
+std::optional<QByteArray> firstField(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    while (i < bytes.size() && bytes[i] == ' ')
+        ++i;
+    if (i < bytes.size() && bytes[i] == '"') {
+        const qsizetype start = i + 1;
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '"' && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        return bytes.mid(start, end - start);
+    }
+    qsizetype end = i;
+    while (end < bytes.size() && bytes[end] != ',' && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    return bytes.mid(i, end - i);
+}
+
+bool FileExists(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const QFileInfo info(name);
+    return info.exists() && info.isFile() && !info.isHidden();
+}
+
+QString ReadStartAddress()
+{
+    const auto field = firstField(textfile::readAll(kFileName));
+    if (!field)
+        fail(ErrInputPastEnd);
+    return ansi::decode(*field);
+}
+
+bool SaveStartAddress(const QString &address)
+{
+    textfile::replaceAtomically(kFileName, ansi::encode(address) + QByteArrayLiteral("\r\n"));
+    const auto field = firstField(textfile::readAll(kFileName));
+    if (!field)
+        fail(ErrInputPastEnd);
+    return ansi::decode(*field) == address;
+}
+
+} // namespace zarvo::startaddress

@@ -1,0 +1,29 @@
+#pragma once
+// The start address file: one line, the address, CR LF; looked up in the current directory
+// at every access.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace zarvo::startaddress {
+
+inline const QString kFileName = QStringLiteral("StartSite.brw");
+
+// The first field of the bytes: leading blanks skipped; a field in double quotes runs to the
+// closing quote (or the end of the line when there is none); otherwise up to the first comma,
+// CR, LF or the end. Nothing when the bytes hold no field at all (zero bytes).
+std::optional<QByteArray> firstField(const QByteArray &bytes);
+
+// True for an ordinary, non-hidden file; every failure of the lookup gives false.
+bool FileExists(const QString &name);
+
+// Reads the first field of the start address file; fails with the error number (62 for a
+// file without any field).
+QString ReadStartAddress();
+
+// Writes address + CR LF (replacing the file atomically), reads the first field back and
+// says whether it equals the address. Fails with the error number of the failing step.
+bool SaveStartAddress(const QString &address);
+
+} // namespace zarvo::startaddress

@@ -1,0 +1,91 @@
+#pragma once
+// A scripted engine: it records the calls the windows make and raises exactly the events
+// a test asks for.
+
+#include "platform/failure.h"
+#include "platform/webengine.h"
+
+#include <QStringList>
+#include <QWidget>
+
+namespace zarvo::test {
+
+class FakeEngine : public WebEngine
+{
+    Q_OBJECT
+public:
+    explicit FakeEngine(QWidget *parent)
+        : WebEngine(parent)
+        , m_widget(new QWidget(parent))
+    {
+        m_widget->setObjectName(QStringLiteral("fakeEngineView"));
+        m_widget->setFocusPolicy(Qt::StrongFocus);
+        all().append(this);
+    }
+    ~FakeEngine() override { all().removeAll(this); }
+
+    // Every fake engine alive, oldest first.
+    static QList<FakeEngine *> &all()
+    {
+        static QList<FakeEngine *> list;
+        return list;
+    }
+    // Installs the factory; every window made afterwards gets a FakeEngine.
+    static void install()
+    {
+        setWebEngineFactory([](QWidget *parent) { return new FakeEngine(parent); });
+    }
+
+    QWidget *widget() override { return m_widget; }
+    void Navigate(const QString &address) override { calls.append(QStringLiteral("Navigate:") + address); }
+    void GoBack() override
+    {
+        calls.append(QStringLiteral("GoBack"));
+        if (failGoBack)
+            throw Failure(ErrInvalidCall);
+    }
+    void GoForward() override
+    {
+        calls.append(QStringLiteral("GoForward"));
+        if (failGoForward)
+            throw Failure(ErrInvalidCall);
+    }
+    void GoHome() override { calls.append(QStringLiteral("GoHome")); }
+    void GoSearch() override { calls.append(QStringLiteral("GoSearch")); }
+    void Refresh() override { calls.append(QStringLiteral("Refresh")); }
+    void Stop() override { calls.append(QStringLiteral("Stop")); }
+    void ExecWB(int command, int option) override
+    {
+        calls.append(QStringLiteral("ExecWB:%1,%2").arg(command).arg(option));
+    }
+    QString LocationURL() const override { return locationURL; }
+    QString LocationName() const override { return locationName; }
+    bool Busy() const override { return busy; }
+    bool Silent() const override { return silent; }
+    void setSilent(bool value) override
+    {
+        silent = value;
+        calls.append(QStringLiteral("Silent:") + (value ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+
+    // Scripted events
+    void raiseDownloadBegin() { emit DownloadBegin(); }
+    void raiseDownloadComplete() { emit DownloadComplete(); }
+    void raiseProgress(int p, int max) { emit ProgressChange(p, max); }
+    void raiseDocumentComplete(const QString &url) { emit DocumentComplete(url); }
+    void raiseNavigateError(const QString &url, int code) { emit NavigateError(url, code); }
+    WebEngine *raiseNewWindow() { return requestNewWindow(); }
+
+    QStringList calls;
+    QString locationURL;
+    QString locationName;
+    bool busy = false;
+    bool silent = false;
+    bool failGoBack = false;
+    bool failGoForward = false;
+
+private:
+    QWidget *m_widget;
+};
+
+} // namespace zarvo::test

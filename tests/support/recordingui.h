@@ -1,0 +1,119 @@
+#pragma once
+// A Ui that records what the program shows and answers it as the test says.
+
+#include "platform/ui.h"
+
+#include <QQueue>
+#include <QStringList>
+#include <functional>
+
+namespace zarvo::test {
+
+struct ShownBox
+{
+    QString text;
+    QString title;
+    MsgIcon icon;
+};
+
+class RecordingUi : public Ui
+{
+public:
+    RecordingUi() { setUi(this); }
+    ~RecordingUi() override { setUi(nullptr); }
+
+    // Everything in the order it happened: "box:<text>", "beep", "open", "save", "print", ...
+    QStringList events;
+    QList<ShownBox> boxes;
+    int beeps = 0;
+
+    // Runs while the next box is open (once), e.g. to check what happened before it closed.
+    std::function<void(const ShownBox &)> whileBoxOpen;
+    QQueue<QString> openAnswers; // answers of the open-file dialog
+    QQueue<QString> saveAnswers; // answers of the save dialog (downloads)
+    bool printAnswer = false;
+    bool confirmAnswer = true;
+    bool certificateAnswer = false;
+    double fakeClock = -1; // < 0: the real clock
+    double clockStep = 0.25; // how far the fake clock moves at each pump
+
+    void messageBox(const QString &text, const QString &title, MsgIcon icon) override
+    {
+        ShownBox box{text, title, icon};
+        boxes.append(box);
+        events.append(QStringLiteral("box:") + text);
+        if (whileBoxOpen) {
+            auto run = std::move(whileBoxOpen);
+            whileBoxOpen = nullptr;
+            run(box);
+        }
+    }
+    void beep() override
+    {
+        ++beeps;
+        events.append(QStringLiteral("beep"));
+    }
+    QString openFileName(QWidget *) override
+    {
+        events.append(QStringLiteral("open"));
+        return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
+    }
+    QString saveFileName(QWidget *, const QString &suggested) override
+    {
+        events.append(QStringLiteral("save:") + suggested);
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
+    bool printDialog(QWidget *, void *) override
+    {
+        events.append(QStringLiteral("print"));
+        return printAnswer;
+    }
+    void alert(QWidget *, const QString &, const QString &text) override
+    {
+        events.append(QStringLiteral("alert:") + text);
+    }
+    bool confirm(QWidget *, const QString &, const QString &text) override
+    {
+        events.append(QStringLiteral("confirm:") + text);
+        return confirmAnswer;
+    }
+    std::optional<QString> prompt(QWidget *, const QString &, const QString &text, const QString &) override
+    {
+        events.append(QStringLiteral("prompt:") + text);
+        return std::nullopt;
+    }
+    std::optional<LoginAnswer> login(QWidget *, const QString &host, const QString &, bool) override
+    {
+        events.append(QStringLiteral("login:") + host);
+        return std::nullopt;
+    }
+    bool acceptCertificate(QWidget *, const QString &host, const QString &) override
+    {
+        events.append(QStringLiteral("certificate:") + host);
+        return certificateAnswer;
+    }
+    void scriptError(QWidget *, const QString &, int, const QString &message) override
+    {
+        events.append(QStringLiteral("scripterror:") + message);
+    }
+    void pumpEvents(int maxWaitMs) override
+    {
+        if (fakeClock >= 0) {
+            fakeClock += clockStep;
+            qtUi().pumpEvents(0);
+            return;
+        }
+        qtUi().pumpEvents(qMin(maxWaitMs, 50));
+    }
+    double clockSeconds() override { return fakeClock >= 0 ? fakeClock : qtUi().clockSeconds(); }
+
+    QStringList boxTexts() const
+    {
+        QStringList out;
+        for (const auto &b : boxes)
+            out.append(b.text);
+        return out;
+    }
+};
+
+} // namespace zarvo::test

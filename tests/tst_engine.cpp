@@ -1,0 +1,182 @@
+// The engine over Qt WebEngine against pages served from 127.0.0.1.
+
+#include "platform/failure.h"
+#include "platform/qtwebengine.h"
+#include "support/httpserver.h"
+#include "support/recordingui.h"
+#include "support/testmain.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+
+struct Recorder : QObject
+{
+    QStringList events;
+    explicit Recorder(WebEngine *e)
+    {
+        connect(e, &WebEngine::DownloadBegin, this, [this] { events << QStringLiteral("DownloadBegin"); });
+        connect(e, &WebEngine::DownloadComplete, this, [this] { events << QStringLiteral("DownloadComplete"); });
+        connect(e, &WebEngine::ProgressChange, this, [this](int p, int m) { events << QStringLiteral("Progress:%1/%2").arg(p).arg(m); });
+        connect(e, &WebEngine::DocumentComplete, this, [this](const QString &u) { events << QStringLiteral("DocumentComplete:") + u; });
+        connect(e, &WebEngine::NavigateError, this, [this](const QString &u, int c) { events << QStringLiteral("NavigateError:%1:").arg(c) + u; });
+    }
+    bool has(const QString &prefix) const
+    {
+        for (const auto &e : events)
+            if (e.startsWith(prefix))
+                return true;
+        return false;
+    }
+};
+
+QString runJs(QtWebEngine &engine, const QString &script)
+{
+    QString result;
+    bool done = false;
+    engine.page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v.toString();
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
+}
+
+} // namespace
+
+class tst_engine : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpServer server;
+    RecordingUi ui;
+
+private slots:
+    void initTestCase()
+    {
+        server.page(QStringLiteral("/page"), "<html><head><title>Seite Eins</title></head><body>Hallo</body></html>");
+        server.page(QStringLiteral("/popups"),
+                    "<html><head><title>Popups</title></head><body>"
+                    "<a id=l href='/page' target='_blank' style='display:block;width:400px;height:200px'>neu</a>"
+                    "<script>setTimeout(function(){ for (var i=0;i<5;i++) window.open('/page'); }, 10);</script>"
+                    "</body></html>");
+        server.route(QStringLiteral("/file.bin"), {200, "application/octet-stream", QByteArray(5000, 'x'),
+                                                   {{"Content-Disposition", "attachment; filename=\"file.bin\""}}});
+    }
+
+    void pageLoadRaisesEventsInOrder()
+    {
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        host.resize(800, 600);
+        engine.widget()->resize(800, 600);
+        host.show();
+        engine.Navigate(server.url(QStringLiteral("/page")));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
+        QCOMPARE(rec.events.first(), QStringLiteral("DownloadBegin"));
+        QVERIFY(rec.has(QStringLiteral("Progress:")));
+        QVERIFY(rec.events.indexOf(QStringLiteral("DownloadComplete")) < rec.events.size() - 1);
+        QCOMPARE(engine.LocationURL(), server.url(QStringLiteral("/page")));
+        QCOMPARE(engine.LocationName(), QStringLiteral("Seite Eins"));
+        QVERIFY(!engine.Busy());
+        QVERIFY_THROWS_EXCEPTION(Failure, engine.GoBack());
+    }
+
+    void failuresRaiseNavigateError_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<int>("code");
+        QTest::newRow("404") << server.url(QStringLiteral("/missing")) << false << 404;
+        QTest::newRow("closed port") << QStringLiteral("http://127.0.0.1:9/") << true << 0;
+    }
+
+    void failuresRaiseNavigateError()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, negative);
+        QFETCH(int, code);
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        engine.Navigate(address);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("NavigateError:")), 20000);
+        const QString line = rec.events.filter(QStringLiteral("NavigateError:")).first();
+        const int reported = line.section(QLatin1Char(':'), 1, 1).toInt();
+        if (negative)
+            QVERIFY2(reported < 0, qPrintable(line));
+        else
+            QCOMPARE(reported, code);
+        QVERIFY(!rec.has(QStringLiteral("DocumentComplete:")));
+    }
+
+    void aboutHtmlShowsThatHtml()
+    {
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        // Larger than the engine's 2 MB limit for inline pages.
+        const QString filler(3 * 1024 * 1024, QLatin1Char('a'));
+        const QString address = QStringLiteral("about:<html><head><title>Innen</title></head><body><p id=x>Grüße</p><!--")
+            + filler + QStringLiteral("--></body></html>");
+        engine.Navigate(address);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
+        QCOMPARE(runJs(engine, QStringLiteral("document.getElementById('x').textContent")), QStringLiteral("Grüße"));
+        QCOMPARE(engine.LocationURL(), address);
+    }
+
+    void downloadIsSavedWhereTheUserSays()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("gespeichert.bin"));
+        ui.saveAnswers.enqueue(target);
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        engine.Navigate(server.url(QStringLiteral("/file.bin")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() == 5000, 20000);
+        QVERIFY(!rec.has(QStringLiteral("NavigateError:")));
+    }
+
+    void popupsNeedAUserAction()
+    {
+        QWidget host;
+        host.resize(800, 600);
+        QtWebEngine engine(&host);
+        engine.widget()->resize(800, 600);
+        host.show();
+        QList<QtWebEngine *> opened;
+        engine.setNewWindowHandler([&](WebEngine *&ppDisp, bool &) {
+            auto *e = new QtWebEngine(&host);
+            opened.append(e);
+            ppDisp = e;
+        });
+        Recorder rec(&engine);
+        engine.Navigate(server.url(QStringLiteral("/popups")));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
+        QTest::qWait(1000);
+        QCOMPARE(opened.size(), 0); // the timer's window.open calls are refused
+
+        // A click on the link is a user action.
+        QWidget *target = engine.view()->focusProxy() ? engine.view()->focusProxy() : engine.view();
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(50, 50));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.first()->LocationURL(), server.url(QStringLiteral("/page")), 20000);
+        QTest::qWait(500);
+        QCOMPARE(opened.size(), 1);
+        qDeleteAll(opened);
+    }
+};
+
+ZARVO_TEST_MAIN(tst_engine)
+#include "tst_engine.moc"
