@@ -3,6 +3,7 @@
 
 #include "platform/ui.h"
 
+#include <QPrinter>
 #include <QQueue>
 #include <QStringList>
 #include <functional>
@@ -32,6 +33,7 @@ public:
     QQueue<QString> openAnswers; // answers of the open-file dialog
     QQueue<QString> saveAnswers; // answers of the save dialog (downloads)
     bool printAnswer = false;
+    QString printToPdf; // when set, the print dialog "chooses" a PDF file there
     bool confirmAnswer = true;
     bool certificateAnswer = false;
     double fakeClock = -1; // < 0: the real clock
@@ -63,9 +65,14 @@ public:
         events.append(QStringLiteral("save:") + suggested);
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
-    bool printDialog(QWidget *, void *) override
+    bool printDialog(QWidget *, void *printer) override
     {
         events.append(QStringLiteral("print"));
+        if (!printToPdf.isEmpty()) {
+            auto *p = static_cast<QPrinter *>(printer);
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(printToPdf);
+        }
         return printAnswer;
     }
     void alert(QWidget *, const QString &, const QString &text) override

@@ -1,0 +1,508 @@
+// The main window with the scripted engine: layout, start-up, commands and engine events.
+
+#include "app/frmSplash.h"
+#include "app/module1.h"
+#include "browser/frmMain.h"
+#include "platform/controls.h"
+#include "platform/twips.h"
+#include "support/fakeengine.h"
+#include "support/recordingui.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+const QString kMissing = QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
+
+FakeEngine *engineOf(frmMain *w)
+{
+    return static_cast<FakeEngine *>(w->WebBrowser1);
+}
+
+frmMain *loadMainWindow()
+{
+    auto *w = new frmMain;
+    Module1::setMainWindow(w);
+    w->Load();
+    return w;
+}
+} // namespace
+
+class tst_mainwindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FakeEngine::install(); }
+
+    void layoutMatchesTheTable()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://example.invalid/\r\n");
+        frmMain *w = loadMainWindow();
+        QCOMPARE(w->windowTitle(), QStringLiteral("ZARVOBrowser"));
+        QCOMPARE(w->client()->size(), QSize(twips::px(15195), twips::px(10290)));
+        QCOMPARE(w->minimumSize(), w->maximumSize()); // fixed size
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        for (const layout::Control &c : frmMain::controlTable()) {
+            QWidget *widget = w->client()->findChild<QWidget *>(c.name);
+            QVERIFY2(widget, qPrintable(c.name));
+            QCOMPARE(widget->geometry(),
+                     QRect(twips::px(c.left), twips::px(c.top), twips::px(c.width), twips::px(c.height)));
+            if (!c.font.family.isEmpty()) {
+                QCOMPARE(widget->font().family(), c.font.family);
+                QCOMPARE(widget->font().pointSizeF(), c.font.points);
+                QVERIFY(!widget->font().bold());
+            }
+            if (!c.toolTip.isEmpty())
+                QCOMPARE(widget->toolTip(), c.toolTip);
+            if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                QCOMPARE(button->text(), c.text);
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                QCOMPARE(label->text(), c.text);
+        }
+        QCOMPARE(w->Command5->text(), QStringLiteral("Seite in 2. Fenster  öffnen"));
+        QVERIFY(w->Check1->isChecked());
+        QCOMPARE(w->ProgressBar1->minimum(), 0);
+        QCOMPARE(w->ProgressBar1->maximum(), 100);
+        QCOMPARE(w->sbStatusBar->panelText(1), QString());
+        QCOMPARE(w->sbStatusBar->panelText(4), QString());
+        QVERIFY(!w->sbStatusBar->panelText(2).isEmpty()); // today's date
+        QVERIFY(w->sbStatusBar->panelText(3).contains(QLatin1Char(':'))); // the time
+    }
+
+    void tabOrderFollowsTheAddressBox()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadMainWindow();
+        const QList<QWidget *> expected = {(QWidget *)w->Command1, w->Command4, w->Command5, w->Command6,
+                                           w->Command7, w->Command2, w->Check1};
+        QWidget *current = w->Text1;
+        for (QWidget *next : expected) {
+            current = current->nextInFocusChain();
+            while (current->focusPolicy() == Qt::NoFocus || !current->isEnabled())
+                current = current->nextInFocusChain();
+            QCOMPARE(current, next);
+        }
+    }
+
+    void menusMatchTheTable()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadMainWindow();
+        QStringList seen;
+        for (QAction *top : w->menuBar()->actions()) {
+            seen << top->text();
+            if (QMenu *menu = top->menu())
+                for (QAction *item : menu->actions())
+                    seen << (item->isSeparator() ? QStringLiteral("----") : QStringLiteral("  ") + item->text());
+        }
+        const QStringList expected = {
+            QStringLiteral("&Datei"), QStringLiteral("  &Drucken..."), QStringLiteral("  Ö&ffnen"), QStringLiteral("----"),
+            QStringLiteral("  &Stop (Laden beenden)"), QStringLiteral("----"), QStringLiteral("  &Beenden"),
+            QStringLiteral("&Ansicht"), QStringLiteral("----"), QStringLiteral("  &Aktualisieren"),
+            QStringLiteral("  &Optionen..."), QStringLiteral("  &weiteres Web Browser - Fenster"),
+            QStringLiteral("&Favoriten"), QStringLiteral("&?"), QStringLiteral("  &Inhalt"), QStringLiteral("----"),
+            QStringLiteral("  In&fo über ZARVOBrowser..."),
+        };
+        QCOMPARE(seen, expected);
+        QCOMPARE(w->mnuFilePrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QVERIFY(!w->Favoriten->menu()); // a command of its own, no drop-down list
+    }
+
+    void startUpOrder_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("start file present") << true;
+        QTest::newRow("start file missing") << false;
+    }
+
+    void startUpOrder()
+    {
+        QFETCH(bool, fileThere);
+        TestEnv env;
+        RecordingUi ui;
+        ui.fakeClock = 1000;
+        if (fileThere)
+            env.writeStartSite("http://127.0.0.1:1/start\r\n");
+        QStringList order;
+        ui.whileBoxOpen = [&](const ShownBox &box) {
+            frmSplash *splash = forms::sharedIfLoaded<frmSplash>();
+            order << QStringLiteral("box, splash %1, clock %2").arg(splash && splash->isVisible()).arg(ui.fakeClock);
+            QCOMPARE(box.title, QStringLiteral("Achtung"));
+            QCOMPARE(box.icon, MsgIcon::Information);
+        };
+        Module1::Main();
+        frmMain *w = Module1::mainWindow();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(!forms::sharedIfLoaded<frmSplash>());
+        QVERIFY(ui.fakeClock >= 1002); // the two seconds passed
+        QCOMPARE(w->Text1->text(), QStringLiteral("http://"));
+        if (fileThere) {
+            QCOMPARE(ui.boxes.size(), 0);
+            QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:http://127.0.0.1:1/start")});
+            QCOMPARE(w->Startadresse, QStringLiteral("http://127.0.0.1:1/start"));
+        } else {
+            // The box comes while the splash screen is up and before the wait begins.
+            QCOMPARE(order, QStringList{QStringLiteral("box, splash 1, clock 1000")});
+            QCOMPARE(ui.boxTexts(), QStringList{kMissing});
+            QVERIFY(engineOf(w)->calls.isEmpty());
+            QVERIFY(w->Startadresse.isEmpty());
+        }
+    }
+
+    void splashClosesBeforeTheMainWindowShows()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        ui.fakeClock = 0;
+        env.writeStartSite("x\r\n");
+        bool mainVisibleAtSplashClose = true;
+        ui.clockStep = 0.5;
+        int pumps = 0;
+        // The splash screen is the oldest window during the wait.
+        ui.whileBoxOpen = nullptr;
+        QMetaObject::Connection c;
+        auto watch = [&] {
+            if (frmSplash *s = forms::sharedIfLoaded<frmSplash>()) {
+                c = QObject::connect(s, &Form::unloaded, [&] {
+                    mainVisibleAtSplashClose = Module1::mainWindow() && Module1::mainWindow()->isVisible();
+                });
+            }
+        };
+        QTimer::singleShot(0, [&] { ++pumps; watch(); });
+        Module1::Main();
+        QVERIFY(pumps > 0);
+        QVERIFY(!mainVisibleAtSplashClose);
+        QVERIFY(Module1::mainWindow()->isVisible());
+    }
+
+    void versionAndSplashTexts()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        frmSplash &splash = forms::shared<frmSplash>();
+        QCOMPARE(splash.lblVersion->text(), QStringLiteral("Version 1.0.1"));
+        QCOMPARE(splash.lblProductName->text(), QStringLiteral("ZARVOBrowser mini"));
+        QCOMPARE(splash.lblPlatform->text(), QStringLiteral("ab Windows 95"));
+        QCOMPARE(splash.client()->size(), QSize(twips::px(7950), twips::px(4710)));
+    }
+
+    void unreadableStartFileIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("asDirectory");
+        QTest::addColumn<QString>("expectedBox");
+        QTest::newRow("zero bytes") << QByteArray() << false << QStringLiteral("Fehlernummer: 62");
+        QTest::newRow("directory in its place") << QByteArray() << true << QString(); // not a file: missing
+    }
+
+    void unreadableStartFileIsReported()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, asDirectory);
+        QFETCH(QString, expectedBox);
+        TestEnv env;
+        RecordingUi ui;
+        if (asDirectory)
+            QDir(env.cwd()).mkdir(QStringLiteral("StartSite.brw"));
+        else
+            env.writeStartSite(bytes);
+        frmMain *w = loadMainWindow();
+        QCOMPARE(ui.boxes.size(), 1);
+        if (expectedBox.isEmpty())
+            QCOMPARE(ui.boxes.first().text, kMissing);
+        else
+            QVERIFY2(ui.boxes.first().text.endsWith(expectedBox), qPrintable(ui.boxes.first().text));
+        QCOMPARE(w->Text1->text(), QStringLiteral("http://"));
+        QVERIFY(engineOf(w)->calls.isEmpty());
+    }
+
+    void commandsReachTheEngine_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("OK with empty box") << "ok" << "" << QStringList{"Navigate:"};
+        QTest::newRow("Enter with empty box") << "enter" << "" << QStringList{"Navigate:"};
+        QTest::newRow("OK passes the text unchanged") << "ok" << "  example.org/a b " << QStringList{"Navigate:  example.org/a b "};
+        QTest::newRow("Aktualisieren") << "refresh" << "" << QStringList{"Refresh"};
+        QTest::newRow("menu Aktualisieren") << "menuRefresh" << "" << QStringList{"Refresh"};
+        QTest::newRow("Startseite") << "home" << "" << QStringList{"Navigate:http://start.invalid/"};
+        QTest::newRow("IE-Startseite") << "ieHome" << "" << QStringList{"GoHome"};
+        QTest::newRow("Drucken") << "print" << "" << QStringList{"ExecWB:6,1"};
+        QTest::newRow("Stop") << "stop" << "" << QStringList{"Stop"};
+    }
+
+    void commandsReachTheEngine()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, calls);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start.invalid/\r\n");
+        frmMain *w = loadMainWindow();
+        FakeEngine *e = engineOf(w);
+        e->calls.clear();
+        w->Text1->setText(typed);
+        if (command == QLatin1String("ok"))
+            w->Command1->click();
+        else if (command == QLatin1String("enter"))
+            QTest::keyClick(w->Text1, Qt::Key_Return);
+        else if (command == QLatin1String("refresh"))
+            w->Command7->click();
+        else if (command == QLatin1String("menuRefresh"))
+            w->mnuViewRefresh->trigger();
+        else if (command == QLatin1String("home"))
+            w->Command4->click();
+        else if (command == QLatin1String("ieHome"))
+            w->Command2->click();
+        else if (command == QLatin1String("print"))
+            w->mnuFilePrint->trigger();
+        else if (command == QLatin1String("stop"))
+            w->mnuFileMRU->trigger();
+        QCOMPARE(e->calls, calls);
+        QCOMPARE(ui.beeps, 0);
+    }
+
+    void backBeepsOnTheFirstPage()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadMainWindow();
+        engineOf(w)->failGoBack = true;
+        w->Command6->click();
+        QCOMPARE(ui.beeps, 1);
+        QCOMPARE(ui.boxes.size(), 0);
+        engineOf(w)->failGoBack = false;
+        w->Command6->click();
+        QCOMPARE(ui.beeps, 1);
+        QCOMPARE(engineOf(w)->calls.count(QStringLiteral("GoBack")), 2);
+    }
+
+    void openFileNavigatesOrReports()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadMainWindow();
+        FakeEngine *e = engineOf(w);
+        e->calls.clear();
+        ui.openAnswers.enqueue(QStringLiteral("/tmp/seite.html"));
+        w->offnen->trigger();
+        ui.openAnswers.clear(); // cancelled before any file was chosen
+        w->offnen->trigger();
+        QCOMPARE(e->calls, (QStringList{QStringLiteral("Navigate:/tmp/seite.html"), QStringLiteral("Navigate:")}));
+        QCOMPARE(ui.boxes.size(), 0);
+    }
+
+    void engineEventsUpdateTheWindow()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadMainWindow();
+        FakeEngine *e = engineOf(w);
+        e->raiseDownloadBegin();
+        QCOMPARE(w->sbStatusBar->panelText(1), QStringLiteral("laden..."));
+        QVERIFY(e->silent); // Check1 starts ticked
+        w->Text1->setText(QStringLiteral("getippt"));
+        e->locationURL = QStringLiteral("http://top.invalid/");
+        e->locationName = QStringLiteral("Oberste Seite");
+        e->raiseDocumentComplete(QStringLiteral("http://frame.invalid/"));
+        QCOMPARE(w->Text1->text(), QStringLiteral("http://top.invalid/"));
+        QCOMPARE(w->sbStatusBar->panelText(1), QStringLiteral("fertig geladen"));
+        QCOMPARE(w->sbStatusBar->panelText(4), QStringLiteral("Oberste Seite"));
+
+        // Unticking the box takes effect at the next download only.
+        w->Check1->setChecked(false);
+        QVERIFY(e->silent);
+        e->raiseDownloadBegin();
+        QVERIFY(!e->silent);
+    }
+
+    void progressArithmetic_data()
+    {
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<int>("progressMax");
+        QTest::addColumn<float>("expected"); // -1: unchanged
+        QTest::newRow("-1 gives 0") << -1 << 100 << 0.0f;
+        QTest::newRow("0 gives 0") << 0 << 0 << 0.0f;
+        QTest::newRow("50 of 200") << 50 << 200 << 25.0f;
+        QTest::newRow("1 of 3 keeps its fraction") << 1 << 3 << 33.333332f;
+        QTest::newRow("equal") << 70 << 70 << 100.0f;
+        QTest::newRow("above 100 refused") << 300 << 200 << -1.0f;
+        QTest::newRow("max 0") << 5 << 0 << -1.0f;
+        QTest::newRow("max negative") << 5 << -4 << -1.0f;
+        QTest::newRow("overflow of the product") << 21474837 << 30000000 << -1.0f;
+        QTest::newRow("largest product") << 21474836 << 21474836 << 100.0f;
+    }
+
+    void progressArithmetic()
+    {
+        QFETCH(int, progress);
+        QFETCH(int, progressMax);
+        QFETCH(float, expected);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadMainWindow();
+        engineOf(w)->raiseProgress(17, 100); // a value to keep
+        QCOMPARE(w->ProgressBar1->valueF(), 17.0f);
+        engineOf(w)->raiseProgress(progress, progressMax);
+        QCOMPARE(w->ProgressBar1->valueF(), expected < 0 ? 17.0f : expected);
+    }
+
+    void navigateErrorShowsTheBoxThenTheErrorPage_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("Check1 ticked") << true;
+        QTest::newRow("Check1 unticked") << false;
+    }
+
+    void navigateErrorShowsTheBoxThenTheErrorPage()
+    {
+        QFETCH(bool, ticked);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadMainWindow();
+        FakeEngine *e = engineOf(w);
+        w->Check1->setChecked(ticked);
+        e->calls.clear();
+        QStringList callsWhileBoxOpen{QStringLiteral("not shown")};
+        ui.whileBoxOpen = [&](const ShownBox &box) {
+            callsWhileBoxOpen = e->calls;
+            QCOMPARE(box.text, QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen"));
+            QCOMPARE(box.title, QStringLiteral("Fehler"));
+            QCOMPARE(box.icon, MsgIcon::Error);
+        };
+        e->raiseNavigateError(QStringLiteral("http://x.invalid/"), 404);
+        QCOMPARE(callsWhileBoxOpen, QStringList());
+        QCOMPARE(e->calls, (QStringList{QStringLiteral("Silent:true"),
+                                        QStringLiteral("Navigate:") + frmMain::errorPageAddress(404, QStringLiteral("http://x.invalid/"))}));
+    }
+
+    void errorPageAddress_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shownUrl");
+        QTest::newRow("404") << 404 << "http://a.invalid/x?y=1" << "http://a.invalid/x?y=1";
+        QTest::newRow("negative code") << -5 << "http://b.invalid/" << "http://b.invalid/";
+        QTest::newRow("markup in the address is escaped")
+            << -105 << "http://c.invalid/<script>alert(1)</script>\"&'"
+            << "http://c.invalid/&lt;script&gt;alert(1)&lt;/script&gt;&quot;&amp;&#39;";
+    }
+
+    void errorPageAddress()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, url);
+        QFETCH(QString, shownUrl);
+        const QString expected = QStringLiteral(
+            "about:<html><body leftMargin=10 topMargin=10 marginheight=10>"
+            "<p align=center><h2><b>Sorry... Zarvo konnte die angeforderte Seite konnte nicht laden.</b></h2></p>"
+            "<p> </p><p align=center><h1><font color=red>Fehlercode: %1</font></h1><br>URL: %2</body></html>")
+                                     .arg(code)
+                                     .arg(shownUrl);
+        QCOMPARE(frmMain::errorPageAddress(code, url), expected);
+    }
+
+    void newWindowRequestOpensAPopup_data()
+    {
+        QTest::addColumn<bool>("startFileThere");
+        QTest::newRow("start file present") << true;
+        QTest::newRow("start file missing") << false;
+    }
+
+    void newWindowRequestOpensAPopup()
+    {
+        QFETCH(bool, startFileThere);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start.invalid/\r\n");
+        frmMain *w = loadMainWindow();
+        if (!startFileThere)
+            QFile::remove(env.cwd() + QStringLiteral("/StartSite.brw"));
+        const int before = WindowList::Count();
+        bool popupVisibleAtBox = true;
+        ui.whileBoxOpen = [&](const ShownBox &) {
+            popupVisibleAtBox = WindowList::Item(WindowList::Count() - 1)->isVisible();
+        };
+        WebEngine *handedOver = engineOf(w)->raiseNewWindow();
+        QCOMPARE(ui.beeps, 1);
+        QCOMPARE(WindowList::Count(), before + 1);
+        auto *popup = qobject_cast<frmMain *>(WindowList::Item(WindowList::Count() - 1));
+        QVERIFY(popup && popup != w);
+        QCOMPARE(handedOver, popup->WebBrowser1);
+        QCOMPARE(popup->windowTitle(), QStringLiteral("Zarvo - neues Fenster"));
+        QVERIFY(popup->isVisible());
+        QVERIFY(!popup->mnuViewOptions->isEnabled());
+        QVERIFY(!popup->Favoriten->isEnabled());
+        QVERIFY(popup->mnuViewBrowser->isEnabled());
+        QCOMPARE(popup->Text1->text(), QStringLiteral("http://"));
+        QCOMPARE(Module1::mainWindow(), w);
+        if (startFileThere) {
+            QCOMPARE(engineOf(popup)->calls, QStringList{QStringLiteral("Navigate:http://start.invalid/")});
+        } else {
+            QCOMPARE(ui.boxTexts(), QStringList{kMissing});
+            QVERIFY(!popupVisibleAtBox); // the message comes before the pop-up shows
+            QCOMPARE(ui.events, (QStringList{QStringLiteral("box:") + kMissing, QStringLiteral("beep")}));
+        }
+        // A page in the pop-up gets a pop-up of its own.
+        engineOf(popup)->raiseNewWindow();
+        QCOMPARE(WindowList::Count(), before + 2);
+        QCOMPARE(ui.beeps, 2);
+    }
+
+    void newWindowRequestBeepsAlsoWhenItFails()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadMainWindow();
+        // An engine that cannot be created makes the request fail before the hand-over.
+        setWebEngineFactory([](QWidget *) -> WebEngine * { throw Failure(ErrObjectNotSet); });
+        WebEngine *handedOver = engineOf(w)->raiseNewWindow();
+        FakeEngine::install();
+        QCOMPARE(handedOver, nullptr);
+        QCOMPARE(ui.beeps, 1);
+    }
+
+    void exitClosesTheWindow()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadMainWindow();
+        QPointer<frmMain> guard(w);
+        w->mnuFileExit->trigger();
+        QVERIFY(!w->isLoaded());
+        QCOMPARE(WindowList::Count(), 0);
+    }
+};
+
+ZARVO_TEST_MAIN(tst_mainwindow)
+#include "tst_mainwindow.moc"
