@@ -7,8 +7,9 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libqt6svg6 qt6-translations-l10n libgl-dev
   libchm-dev fp-utils
   fonts-liberation fonts-liberation2 fonts-comic-neue
-  xvfb xauth
+  xvfb xauth poppler-utils
   hardinfo
+  xdotool
 )
 
 missing=()

@@ -456,6 +456,12 @@ void QtWebEngine::ExecWB(int command, int option)
     printer->setDocName(LocationName());
     if (option == ExecPromptUser && !ui().printDialog(m_view, printer.get()))
         return;
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        // A PDF file chosen in the dialog gets the engine's own PDF, with real text in it,
+        // instead of pictures of the pages.
+        m_page->printToPdf(printer->outputFileName(), printer->pageLayout());
+        return;
+    }
     QPrinter *raw = printer.release();
     connect(m_view, &QWebEngineView::printFinished, this, [raw](bool) { delete raw; }, Qt::SingleShotConnection);
     m_view->print(raw);
