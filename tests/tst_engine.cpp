@@ -7,6 +7,7 @@
 #include "support/testmain.h"
 
 #include <QSignalSpy>
+#include <csignal>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -40,14 +41,11 @@ struct Recorder : QObject
 
 QString runJs(QtWebEngine &engine, const QString &script)
 {
-    QString result;
-    bool done = false;
-    engine.page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v.toString();
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, 10000);
-    return result;
+    // The answer may come after the wait has given up: keep it off the stack.
+    auto answer = std::make_shared<std::pair<bool, QString>>();
+    engine.page()->runJavaScript(script, [answer](const QVariant &v) { *answer = {true, v.toString()}; });
+    QTest::qWaitFor([&] { return answer->first; }, 10000);
+    return answer->second;
 }
 
 } // namespace
@@ -69,6 +67,11 @@ private slots:
                     "<a id=l href='/page' target='_blank' style='display:block;width:400px;height:200px'>neu</a>"
                     "<script>setTimeout(function(){ for (var i=0;i<5;i++) window.open('/page'); }, 10);</script>"
                     "</body></html>");
+        server.page(QStringLiteral("/dialogs"),
+                    "<html><head><title>Dialoge</title></head><body><script>"
+                    "alert('<b>Hallo</b>'); var c = confirm('Sicher?'); prompt('Name?', 'x');"
+                    "document.title = 'fertig:' + c; undefinedFunction();"
+                    "</script></body></html>");
         server.route(QStringLiteral("/file.bin"), {200, "application/octet-stream", QByteArray(5000, 'x'),
                                                    {{"Content-Disposition", "attachment; filename=\"file.bin\""}}});
     }
@@ -133,6 +136,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
         QCOMPARE(runJs(engine, QStringLiteral("document.getElementById('x').textContent")), QStringLiteral("Grüße"));
         QCOMPARE(engine.LocationURL(), address);
+    }
+
+    void silentGovernsTheEnginesDialogs_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("silent: nothing shows") << true << QStringList();
+        QTest::newRow("not silent: every dialog shows, as plain text")
+            << false
+            << QStringList{QStringLiteral("alert:<b>Hallo</b>"), QStringLiteral("confirm:Sicher?"),
+                           QStringLiteral("prompt:Name?"), QStringLiteral("scripterror:")};
+    }
+
+    void silentGovernsTheEnginesDialogs()
+    {
+        QFETCH(bool, silent);
+        QFETCH(QStringList, expected);
+        ui.events.clear();
+        ui.confirmAnswer = true;
+        QWidget host;
+        QtWebEngine engine(&host);
+        engine.setSilent(silent);
+        Recorder rec(&engine);
+        engine.Navigate(server.url(QStringLiteral("/dialogs")));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
+        QTest::qWait(300);
+        QStringList seen;
+        for (const QString &e : std::as_const(ui.events))
+            seen << (e.startsWith(QLatin1String("scripterror:")) ? QStringLiteral("scripterror:") : e);
+        QCOMPARE(seen, expected);
+        // A cancelled confirm answers false.
+        QCOMPARE(engine.LocationName(), silent ? QStringLiteral("fertig:false") : QStringLiteral("fertig:true"));
+    }
+
+    void rendererCrashLeavesTheWindowWithANotice()
+    {
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        engine.Navigate(server.url(QStringLiteral("/page")));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
+        const qint64 pid = engine.page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        const int requestsBefore = server.requests.count(QStringLiteral("/page"));
+        rec.events.clear();
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(runJs(engine, QStringLiteral("document.body ? document.body.innerText : ''"))
+                                     .contains(QStringLiteral("abgestürzt")),
+                                 20000);
+        QTest::qWait(1000);
+        // No automatic reload: the page was not asked for again.
+        QCOMPARE(server.requests.count(QStringLiteral("/page")), requestsBefore);
     }
 
     void downloadIsSavedWhereTheUserSays()

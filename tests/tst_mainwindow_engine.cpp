@@ -32,14 +32,11 @@ QtWebEngine *engineOf(frmMain *w)
 
 QString pageText(frmMain *w)
 {
-    QString text;
-    bool done = false;
-    engineOf(w)->page()->toPlainText([&](const QString &t) {
-        text = t;
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, 10000);
-    return text;
+    // The answer may come after the wait has given up: keep it off the stack.
+    auto answer = std::make_shared<std::pair<bool, QString>>();
+    engineOf(w)->page()->toPlainText([answer](const QString &t) { *answer = {true, t}; });
+    QTest::qWaitFor([&] { return answer->first; }, 10000);
+    return answer->second;
 }
 
 frmMain *openMainWindow()
