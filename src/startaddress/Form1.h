@@ -1,14 +1,18 @@
 #pragma once
 
 #include "platform/forms.h"
+#include "platform/layout.h"
 
 #include <QString>
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace zarvo {
 
-// The start address dialog "Startadresse ändern". (Being built.)
+// The start address dialog "Startadresse ändern": type an address or take over the page the
+// main window showed, and save it as the start address. Modeless, one at a time.
 class Form1 : public Form
 {
     Q_OBJECT
@@ -16,7 +20,18 @@ public:
     Form1();
     // The address of the page the main window showed when the dialog was last opened.
     QString Tag;
+
+    QLabel *Label1 = nullptr;
     QLineEdit *Text1 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+
+    static const std::vector<layout::Control> &controlTable();
+
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
 };
 
 } // namespace zarvo

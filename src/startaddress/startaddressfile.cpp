@@ -17,9 +17,13 @@ std::optional<QByteArray> firstField(const QByteArray &bytes)
         ++i;
     if (i < bytes.size() && bytes[i] == '"') {
         const qsizetype start = i + 1;
-        qsizetype end = start;
-        while (end < bytes.size() && bytes[end] != '"' && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
+        qsizetype end = bytes.indexOf('"', start);
+        if (end < 0) {
+            // No closing quote anywhere: the field ends with its line.
+            end = start;
+            while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+                ++end;
+        }
         return bytes.mid(start, end - start);
     }
     qsizetype end = i;

@@ -10,9 +10,10 @@ namespace zarvo::startaddress {
 
 inline const QString kFileName = QStringLiteral("StartSite.brw");
 
-// The first field of the bytes: leading blanks skipped; a field in double quotes runs to the
-// closing quote (or the end of the line when there is none); otherwise up to the first comma,
-// CR, LF or the end. Nothing when the bytes hold no field at all (zero bytes).
+// The first field of the bytes: leading blanks skipped; a field that starts with a double
+// quote runs to the next double quote, also across line ends (to the end of its line when no
+// closing quote follows); otherwise up to the first comma, CR, LF or the end. Nothing when the
+// bytes hold no field at all (zero bytes).
 std::optional<QByteArray> firstField(const QByteArray &bytes);
 
 // True for an ordinary, non-hidden file; every failure of the lookup gives false.

@@ -1,0 +1,472 @@
+// The start address file and the dialog "Startadresse ändern".
+
+#include "app/module1.h"
+#include "browser/frmMain.h"
+#include "platform/ansi.h"
+#include "platform/failure.h"
+#include "platform/twips.h"
+#include "startaddress/Form1.h"
+#include "startaddress/startaddressfile.h"
+#include "support/fakeengine.h"
+#include "support/recordingui.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <unistd.h>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+
+const QString kSaved =
+    QStringLiteral("Einstellungen gespeichert. Änderung möglicherweise erst nach einem Browser-Neustart aktiv");
+const QString kNotEqual = QStringLiteral("Speichern fehlgeschlagen!");
+const QString kEmpty = QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken");
+const QString kFailure = QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ");
+
+FakeEngine *engineOf(frmMain *w)
+{
+    return static_cast<FakeEngine *>(w->WebBrowser1);
+}
+
+frmMain *loadStartupWindow()
+{
+    auto *w = new frmMain;
+    Module1::setMainWindow(w);
+    w->Load();
+    return w;
+}
+
+// Opens the dialog from the main window's "&Optionen..." while its engine shows address.
+Form1 *openDialog(frmMain *w, const QString &address)
+{
+    engineOf(w)->locationURL = address;
+    w->mnuViewOptions_Click();
+    return forms::sharedIfLoaded<Form1>();
+}
+
+QString startSitePath(const TestEnv &env)
+{
+    return env.cwd() + QStringLiteral("/StartSite.brw");
+}
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
+class tst_startaddress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FakeEngine::install(); }
+
+    // What a main window reads from the bytes of StartSite.brw.
+    void readFirstField_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("failure");
+
+        auto row = [](const char *name, const QByteArray &bytes, const QString &expected, int failure = 0) {
+            QTest::newRow(name) << bytes << expected << failure;
+        };
+        row("as written", "http://example.com/\r\n", QStringLiteral("http://example.com/"));
+        row("no line end", "http://example.com/", QStringLiteral("http://example.com/"));
+        row("several lines", "http://first/\r\nhttp://second/\r\n", QStringLiteral("http://first/"));
+        row("comma ends the field", "http://a/?x=1,2\r\n", QStringLiteral("http://a/?x=1"));
+        row("leading blanks skipped", "   http://a/\r\n", QStringLiteral("http://a/"));
+        row("trailing blanks kept", "http://a/  \r\n", QStringLiteral("http://a/  "));
+        row("leading tab kept", "\thttp://a/\r\n", QStringLiteral("\thttp://a/"));
+        row("quotes removed", "\"http://a/,b\"rest\r\n", QStringLiteral("http://a/,b"));
+        row("blanks then quotes", "  \"http://a/\"\r\n", QStringLiteral("http://a/"));
+        row("quote runs to the next quote", "\"a\r\nb\",c\r\n", QStringLiteral("a\r\nb"));
+        row("unclosed quote ends with its line", "\"http://a/\r\nmore\r\n", QStringLiteral("http://a/"));
+        row("lone CR ends the line", "http://a/\rhttp://b/", QStringLiteral("http://a/"));
+        row("lone LF ends the line", "http://a/\nhttp://b/", QStringLiteral("http://a/"));
+        row("empty first line", "\r\nhttp://a/\r\n", QStringLiteral(""));
+        row("blanks only", "   \r\n", QStringLiteral(""));
+        row("zero bytes inside", QByteArray("a\0b\r\n", 5), QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+        row("Windows-1252", "http://m\xfcller.de/\x80\x9f\r\n", QStringLiteral("http://müller.de/€Ÿ"));
+        row("zero bytes: no field", QByteArray(), QString(), ErrInputPastEnd);
+    }
+    void readFirstField()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QFETCH(int, failure);
+        TestEnv env;
+        env.writeStartSite(bytes);
+        QString read;
+        QCOMPARE(runToEnd([&] { read = startaddress::ReadStartAddress(); }), failure);
+        QCOMPARE(read, expected);
+    }
+
+    // What SaveStartAddress writes and whether it reads back equal.
+    void saveReadsBack_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("equal");
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("plain") << QStringLiteral("http://example.com/a?b=c") << true
+                               << QByteArray("http://example.com/a?b=c\r\n");
+        QTest::newRow("Windows-1252") << QStringLiteral("http://müller.de/€") << true
+                                      << QByteArray("http://m\xfcller.de/\x80\r\n");
+        QTest::newRow("trailing blank") << QStringLiteral("http://a/ ") << true << QByteArray("http://a/ \r\n");
+        QTest::newRow("comma") << QStringLiteral("http://a/?x=1,2") << false << QByteArray("http://a/?x=1,2\r\n");
+        QTest::newRow("leading blanks") << QStringLiteral("  http://a/") << false << QByteArray("  http://a/\r\n");
+        QTest::newRow("blanks only") << QStringLiteral("   ") << false << QByteArray("   \r\n");
+        QTest::newRow("in quotes") << QStringLiteral("\"http://a/\"") << false << QByteArray("\"http://a/\"\r\n");
+        QTest::newRow("line feed") << QStringLiteral("http://a/\nb") << false << QByteArray("http://a/\nb\r\n");
+        QTest::newRow("carriage return") << QStringLiteral("http://a/\rb") << false << QByteArray("http://a/\rb\r\n");
+        QTest::newRow("not in the code page") << QStringLiteral("http://例え.jp/") << false
+                                              << QByteArray("http://??.jp/\r\n");
+    }
+    void saveReadsBack()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, equal);
+        QFETCH(QByteArray, bytes);
+        TestEnv env;
+        env.writeStartSite("http://old/\r\nsecond line\r\n");
+        QCOMPARE(startaddress::SaveStartAddress(address), equal);
+        QCOMPARE(TestEnv::readFile(startSitePath(env)), bytes);
+    }
+
+    void fileExists_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("ordinary file") << "file" << "StartSite.brw" << true;
+        QTest::newRow("read-only file") << "readonly" << "StartSite.brw" << true;
+        QTest::newRow("empty file") << "empty" << "StartSite.brw" << true;
+        QTest::newRow("hidden file") << "file" << ".StartSite.brw" << false;
+        QTest::newRow("directory") << "dir" << "StartSite.brw" << false;
+        QTest::newRow("missing") << "none" << "StartSite.brw" << false;
+        QTest::newRow("dangling link") << "dangling" << "StartSite.brw" << false;
+        QTest::newRow("empty name") << "none" << "" << false;
+        QTest::newRow("invalid name") << "none" << QStringLiteral("Start") + QChar(0) + QStringLiteral("Site") << false;
+    }
+    void fileExists()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(bool, found);
+        TestEnv env;
+        const QString path = env.cwd() + QLatin1Char('/') + name;
+        if (kind == QLatin1String("file") || kind == QLatin1String("readonly"))
+            TestEnv::writeFile(path, "http://a/\r\n");
+        if (kind == QLatin1String("empty"))
+            TestEnv::writeFile(path, QByteArray());
+        if (kind == QLatin1String("readonly"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        if (kind == QLatin1String("dir"))
+            QVERIFY(QDir(env.cwd()).mkdir(name));
+        if (kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(env.cwd() + QStringLiteral("/nowhere"), path));
+        QCOMPARE(startaddress::FileExists(name), found);
+        // The name is looked up in the current directory, not in the program's.
+        QDir::setCurrent(env.programDir());
+        QVERIFY(!startaddress::FileExists(QStringLiteral("StartSite.brw")));
+    }
+
+    // A strange StartSite.brw neither hangs nor crashes a main window's load.
+    void strangeFileAtLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray big(8 * 1024 * 1024, 'a');
+        QTest::newRow("megabytes without a line end") << big << QString::fromLatin1(big);
+        QTest::newRow("megabytes of lines") << QByteArray("http://first/\r\n").repeated(500000)
+                                            << QStringLiteral("http://first/");
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary.append(char((i * 131 + 7) % 256));
+        // The field ends at the first comma, CR or LF among those bytes.
+        const qsizetype cut = std::min({binary.indexOf(','), binary.indexOf('\r'), binary.indexOf('\n')});
+        QTest::newRow("binary bytes") << binary << ansi::decode(binary.left(cut));
+        QTest::newRow("no line end") << QByteArray("http://example.com/") << QStringLiteral("http://example.com/");
+    }
+    void strangeFileAtLoad()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(bytes);
+        frmMain *w = loadStartupWindow();
+        QCOMPARE(w->Startadresse.size(), expected.size());
+        QCOMPARE(w->Startadresse, expected);
+        QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:") + expected});
+        QVERIFY(ui.boxes.isEmpty());
+    }
+
+    void dialogLayout()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start/\r\n");
+        Form1 *dialog = openDialog(loadStartupWindow(), QStringLiteral("http://shown/"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Startadresse ändern"));
+        QCOMPARE(dialog->client()->size(), QSize(twips::px(10200), twips::px(1560)));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // not in the taskbar
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        for (const layout::Control &c : Form1::controlTable()) {
+            QWidget *widget = dialog->client()->findChild<QWidget *>(c.name);
+            QVERIFY2(widget, qPrintable(c.name));
+            QCOMPARE(widget->geometry(),
+                     QRect(twips::px(c.left), twips::px(c.top), twips::px(c.width), twips::px(c.height)));
+            const QFont expectedFont = c.font.family.isEmpty() ? layout::dialogFont() : layout::font(c.font);
+            QCOMPARE(widget->font().family(), expectedFont.family());
+            QCOMPARE(widget->font().pointSizeF(), expectedFont.pointSizeF());
+        }
+        QCOMPARE(dialog->Label1->text(), QStringLiteral("Startseite eingeben :"));
+        QCOMPARE(dialog->Command1->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog->Command2->text(), QStringLiteral("Abbrechen"));
+        QCOMPARE(dialog->Command3->text(), QStringLiteral("aktuelle Seite übernehmen"));
+        QCOMPARE(dialog->Command1->font().pointSizeF(), 12.0);
+        QCOMPARE(dialog->Command2->font().pointSizeF(), 8.25);
+        QCOMPARE(dialog->Text1->text(), QString());
+
+        QCOMPARE(dialog->focusWidget(), dialog->Text1);
+        QCOMPARE(dialog->Text1->nextInFocusChain(), dialog->Command1);
+        QCOMPARE(dialog->Command1->nextInFocusChain(), dialog->Command2);
+        QCOMPARE(dialog->Command2->nextInFocusChain(), dialog->Command3);
+
+        // Neither Enter nor Esc presses a button.
+        dialog->Text1->setText(QStringLiteral("http://typed/"));
+        QTest::keyClick(dialog->Text1, Qt::Key_Return);
+        QTest::keyClick(dialog->Text1, Qt::Key_Escape);
+        dialog->Command1->setFocus();
+        QTest::keyClick(dialog->Command1, Qt::Key_Return);
+        QVERIFY(ui.boxes.isEmpty());
+        QVERIFY(dialog->isLoaded());
+        QVERIFY(!QFile::exists(startSitePath(env)) || TestEnv::readFile(startSitePath(env)) == "http://start/\r\n");
+    }
+
+    // "aktuelle Seite übernehmen" gives the address taken at the last opening; a second opening
+    // renews it and keeps the typed text.
+    void takeOverCurrentPage()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start/\r\n");
+        frmMain *w = loadStartupWindow();
+        Form1 *dialog = openDialog(w, QStringLiteral("http://first/"));
+        QCOMPARE(dialog->Tag, QStringLiteral("http://first/"));
+        engineOf(w)->locationURL = QStringLiteral("http://moved-on/");
+        dialog->Command3->click();
+        QCOMPARE(dialog->Text1->text(), QStringLiteral("http://first/"));
+
+        dialog->Text1->setText(QStringLiteral("typed"));
+        QCOMPARE(openDialog(w, QStringLiteral("http://second/")), dialog);
+        QCOMPARE(dialog->Tag, QStringLiteral("http://second/"));
+        QCOMPARE(dialog->Text1->text(), QStringLiteral("typed"));
+        dialog->Command3->click();
+        QCOMPARE(dialog->Text1->text(), QStringLiteral("http://second/"));
+    }
+
+    void cancelAndCloseBoxSaveNothing_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Abbrechen") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelAndCloseBoxSaveNothing()
+    {
+        QFETCH(bool, closeBox);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start/\r\n");
+        frmMain *w = loadStartupWindow();
+        QPointer<Form1> dialog = openDialog(w, QStringLiteral("http://shown/"));
+        dialog->Text1->setText(QStringLiteral("http://new/"));
+        if (closeBox)
+            dialog->close();
+        else
+            dialog->Command2->click();
+        QVERIFY(!dialog || !dialog->isLoaded());
+        QCOMPARE(TestEnv::readFile(startSitePath(env)), QByteArray("http://start/\r\n"));
+        // The next opening makes a fresh dialog with an empty box.
+        Form1 *again = openDialog(w, QStringLiteral("http://shown/"));
+        QCOMPARE(again->Text1->text(), QString());
+        QVERIFY(ui.boxes.isEmpty());
+    }
+
+    void okWithEmptyBoxWarns()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start/\r\n");
+        Form1 *dialog = openDialog(loadStartupWindow(), QStringLiteral("http://shown/"));
+        dialog->Command1->click();
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes[0].text, kEmpty);
+        QCOMPARE(ui.boxes[0].title, QStringLiteral("Achtung"));
+        QCOMPARE(ui.boxes[0].icon, MsgIcon::Warning);
+        QVERIFY(dialog->isLoaded());
+        QCOMPARE(TestEnv::readFile(startSitePath(env)), QByteArray("http://start/\r\n"));
+    }
+
+    // Saved, but read back different: the file keeps the new line, the dialog its text.
+    void okNotReadBackEqual_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("nextStart");
+        QTest::newRow("blanks only") << QStringLiteral("   ") << QString();
+        QTest::newRow("comma") << QStringLiteral("http://a/?x=1,2") << QStringLiteral("http://a/?x=1");
+    }
+    void okNotReadBackEqual()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, nextStart);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start/\r\n");
+        frmMain *w = loadStartupWindow();
+        Form1 *dialog = openDialog(w, QStringLiteral("http://shown/"));
+        dialog->Text1->setText(address);
+        dialog->Command1->click();
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes[0].text, kNotEqual);
+        QCOMPARE(ui.boxes[0].title, QStringLiteral("Fehler"));
+        QCOMPARE(ui.boxes[0].icon, MsgIcon::Error);
+        QVERIFY(dialog->isLoaded());
+        QCOMPARE(dialog->Text1->text(), address);
+        QCOMPARE(TestEnv::readFile(startSitePath(env)), ansi::encode(address) + "\r\n");
+        QCOMPARE(w->Startadresse, QStringLiteral("http://start/"));
+        QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:http://start/")});
+
+        // A main window that loads later opens what reads back.
+        auto *later = new frmMain;
+        later->Load();
+        QCOMPARE(later->Startadresse, nextStart);
+    }
+
+    // The information box comes first; only when it is closed does the start-up main window
+    // take and open the new address, and the dialog close. A pop-up keeps its own address.
+    void okSavesAndOpens()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start/\r\n");
+        frmMain *w = loadStartupWindow();
+        auto *popup = new frmMain;
+        popup->Load();
+        engineOf(w)->calls.clear();
+        engineOf(popup)->calls.clear();
+        QPointer<Form1> dialog = openDialog(w, QStringLiteral("http://shown/"));
+        dialog->Text1->setText(QStringLiteral("http://new.example/"));
+
+        bool checkedWhileOpen = false;
+        ui.whileBoxOpen = [&](const ShownBox &box) {
+            QCOMPARE(box.text, kSaved);
+            QCOMPARE(box.title, QStringLiteral("Adresse geändert."));
+            QCOMPARE(box.icon, MsgIcon::Information);
+            QCOMPARE(TestEnv::readFile(startSitePath(env)), QByteArray("http://new.example/\r\n"));
+            QVERIFY(engineOf(w)->calls.isEmpty());
+            QCOMPARE(w->Startadresse, QStringLiteral("http://start/"));
+            QVERIFY(dialog && dialog->isLoaded());
+            checkedWhileOpen = true;
+        };
+        dialog->Command1->click();
+        QVERIFY(checkedWhileOpen);
+        QCOMPARE(ui.boxTexts(), QStringList{kSaved});
+        QCOMPARE(w->Startadresse, QStringLiteral("http://new.example/"));
+        QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:http://new.example/")});
+        QVERIFY(!dialog || !dialog->isLoaded());
+        QCOMPARE(popup->Startadresse, QStringLiteral("http://start/"));
+        QVERIFY(engineOf(popup)->calls.isEmpty());
+    }
+
+    void okWhenSavingFails_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("number");
+        QTest::newRow("current directory removed") << "removed" << int(ErrPathNotFound);
+        QTest::newRow("directory in the file's place") << "directory" << int(ErrPathAccess);
+        QTest::newRow("read-only current directory") << "readonly" << int(ErrPermission);
+        QTest::newRow("read-only file") << "readonlyfile" << int(ErrPermission);
+    }
+    void okWhenSavingFails()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(int, number);
+        if ((obstacle == QLatin1String("readonly") || obstacle == QLatin1String("readonlyfile")) && runningAsRoot())
+            QSKIP("Permission bits do not stop root");
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start/\r\n");
+        frmMain *w = loadStartupWindow();
+        engineOf(w)->calls.clear();
+        Form1 *dialog = openDialog(w, QStringLiteral("http://shown/"));
+        dialog->Text1->setText(QStringLiteral("http://new/"));
+
+        const QString path = startSitePath(env);
+        if (obstacle == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().rmdir(env.cwd()));
+        } else if (obstacle == QLatin1String("directory")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir(env.cwd()).mkdir(QStringLiteral("StartSite.brw")));
+        } else if (obstacle == QLatin1String("readonly")) {
+            QVERIFY(QFile::setPermissions(env.cwd(), QFile::ReadOwner | QFile::ExeOwner));
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        }
+        dialog->Command1->click();
+        QFile::setPermissions(env.cwd(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes[0].text, kFailure + QString::number(number));
+        QCOMPARE(ui.boxes[0].title, QStringLiteral("Fehler!"));
+        QCOMPARE(ui.boxes[0].icon, MsgIcon::Error);
+        QVERIFY(dialog->isLoaded());
+        QCOMPARE(dialog->Text1->text(), QStringLiteral("http://new/"));
+        QVERIFY(engineOf(w)->calls.isEmpty());
+        QCOMPARE(w->Startadresse, QStringLiteral("http://start/"));
+        if (obstacle.startsWith(QLatin1String("readonly")))
+            QCOMPARE(TestEnv::readFile(path), QByteArray("http://start/\r\n"));
+    }
+
+    // Saved, but the start-up main window is gone: the step that needs it fails and is shown.
+    void okWithoutStartupWindow()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start/\r\n");
+        auto *popup = new frmMain;
+        popup->Load();
+        Module1::setMainWindow(nullptr);
+        engineOf(popup)->calls.clear();
+        Form1 *dialog = openDialog(popup, QStringLiteral("http://shown/"));
+        dialog->Text1->setText(QStringLiteral("http://new/"));
+        dialog->Command1->click();
+        QCOMPARE(ui.boxTexts(), (QStringList{kSaved, kFailure + QString::number(ErrObjectNotSet)}));
+        QVERIFY(dialog->isLoaded());
+        QCOMPARE(TestEnv::readFile(startSitePath(env)), QByteArray("http://new/\r\n"));
+        QVERIFY(engineOf(popup)->calls.isEmpty());
+    }
+};
+
+ZARVO_TEST_MAIN(tst_startaddress)
+#include "tst_startaddress.moc"
