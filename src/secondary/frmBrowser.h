@@ -1,25 +1,70 @@
 #pragma once
+// The secondary browser window: a simpler, resizable browser window with a toolbar, an address
+// box with a drop-down list, and the page title (or "Bearbeiten..." while busy) as its caption.
 
 #include "platform/forms.h"
+#include "platform/layout.h"
 
 #include <QString>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QTimer;
+class QToolBar;
 
 namespace zarvo {
 
 class WebEngine;
 
-// The secondary browser window. (Being built.)
 class frmBrowser : public Form
 {
     Q_OBJECT
 public:
     frmBrowser();
-    // The address the window opens when it loads; set before it loads.
+
+    // The address the window opens when it loads; read once by the load handler, so it must be
+    // set before the window is loaded.
     QString StartingAddress;
-    WebEngine *brwWebBrowser = nullptr;
+
+    QToolBar *tbToolBar;
+    QFrame *picAddress;
+    QLabel *lblAddress;
+    QComboBox *cboAddress;
+    WebEngine *brwWebBrowser;
+    QTimer *timTimer;
+
+    struct ToolbarButton
+    {
+        QString Key;
+        QString toolTip;
+        QString themeIcon; // freedesktop icon name
+        QString ownIcon;   // our own artwork, used when the icon theme has no such icon
+    };
+    static const std::vector<ToolbarButton> &buttonTable();
+    // The client area's controls, and those inside picAddress.
+    static const std::vector<layout::Control> &controlTable();
+    static const std::vector<layout::Control> &addressTable();
+
+    // The toolbar button with the given key, or nullptr.
+    QAction *Buttons(const QString &Key) const;
+
+    void Form_Resize();
+    void cboAddress_Click();
+    void cboAddress_KeyPress(int &KeyAscii);
+    void timTimer_Timer();
+    void brwWebBrowser_DownloadComplete();
+    void tbToolBar_ButtonClick(QAction *Button);
 
 protected:
     void Form_Load() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolbar();
+    void dockTopControls();
+    void wire();
 };
 
 } // namespace zarvo
