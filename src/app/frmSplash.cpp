@@ -23,9 +23,9 @@ const std::vector<Control> &frmSplash::controlTable()
         {QStringLiteral("Image1"), Kind::Picture, {}, 240, 1800, 2295, 1695, {}, {}, QStringLiteral(":/images/picture-left.jpg")},
         {QStringLiteral("lblPlatform"), Kind::Label, QStringLiteral("ab Windows 95"), 5565, 2400, 1440, 240, {QStringLiteral("Arial"), 9.75, true}, {}, {}},
         {QStringLiteral("lblVersion"), Kind::Label, {}, 6120, 2760, 885, 285, {QStringLiteral("Arial"), 12, true}, {}, {}},
-        {QStringLiteral("lblCopyright"), Kind::Label, QStringLiteral("Copyright © 2026"), 4680, 3120, 2415, 255, arial825, {}, {}},
-        {QStringLiteral("lblCopyrightText"), Kind::Label, QStringLiteral("Zarvo-Team"), 5640, 3120, 1695, 255, {}, {}, {}},
-        {QStringLiteral("lblCompany"), Kind::Label, QStringLiteral("Ein Programm von"), 4710, 3480, 2415, 255, arial825, {}, {}},
+        {QStringLiteral("lblCopyright"), Kind::Label, QStringLiteral("Copyright"), 4680, 3120, 2415, 255, arial825, {}, {}},
+        {QStringLiteral("lblCopyrightText"), Kind::Label, QStringLiteral("© 2026 Zarvo-Team"), 5640, 3120, 1695, 255, {}, {}, {}},
+        {QStringLiteral("lblCompany"), Kind::Label, QStringLiteral("Firma:"), 4710, 3480, 2415, 255, arial825, {}, {}},
         {QStringLiteral("lblCompanyText"), Kind::Label, QStringLiteral("Zarvo Software"), 5760, 3480, 1575, 735, {}, {}, {}},
         {QStringLiteral("lblWarning"), Kind::Label, {}, 300, 3720, 6855, 195, arial825, {}, {}},
     };
@@ -55,7 +55,6 @@ frmSplash::frmSplash()
     lblWarning = qobject_cast<QLabel *>(w[QStringLiteral("lblWarning")]);
     lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignTop);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    lblProductName->setWordWrap(true);
 
     setFixedClientSize(7950, 4710);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -69,7 +68,9 @@ void frmSplash::Form_Load()
 {
     lblVersion->setText(appinfo::versionText());
     lblProductName->setText(appinfo::title());
-    // Labels sized to their text grow to fit it, anchored at their right edge when right-aligned.
+    // Labels sized to their text take the size of their text: the title grows to the right,
+    // the right-aligned labels keep their right edge.
+    lblProductName->resize(lblProductName->sizeHint());
     for (QLabel *label : {lblVersion, lblPlatform}) {
         const int need = label->sizeHint().width();
         if (need > label->width())

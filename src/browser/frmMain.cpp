@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "app/module1.h"
+#include "browser/errorpage.h"
 #include "bookmarks/Form2.h"
 #include "info/frmAbout1.h"
 #include "platform/appinfo.h"
@@ -459,15 +460,7 @@ void frmMain::WebBrowser1_NewWindow2(WebEngine *&ppDisp, bool &Cancel)
 
 QString frmMain::errorPageAddress(int StatusCode, const QString &URL)
 {
-    // The failed address is shown as the text it is: escaped, it cannot add markup or script.
-    QString shownUrl = URL.toHtmlEscaped();
-    shownUrl.replace(QLatin1Char('\''), QLatin1String("&#39;"));
-    return QStringLiteral("about:") + QStringLiteral("<html>")
-        + QStringLiteral("<body leftMargin=10 topMargin=10 marginheight=10>")
-        + QStringLiteral("<p align=center><h2><b>Sorry... Zarvo konnte die angeforderte Seite konnte ")
-        + QStringLiteral("nicht laden.</b></h2></p>") + QStringLiteral("<p> </p>")
-        + QStringLiteral("<p align=center><h1><font color=red>Fehlercode: ") + QString::number(StatusCode)
-        + QStringLiteral("</font></h1><br>") + QStringLiteral("URL: ") + shownUrl + QStringLiteral("</body></html>");
+    return errorpage::address(StatusCode, URL);
 }
 
 // Failure handling: ignore and continue, statement by statement.
