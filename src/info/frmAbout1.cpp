@@ -1,14 +1,242 @@
 #include "frmAbout1.h"
 
+#include "platform/ansi.h"
 #include "platform/appinfo.h"
+#include "platform/failure.h"
+#include "platform/generalformat.h"
+#include "platform/launcher.h"
+#include "platform/registry.h"
+#include "platform/twips.h"
+#include "platform/ui.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
 
 namespace zarvo {
 
-frmAbout1::frmAbout1() = default;
+using layout::Control;
+using layout::Kind;
 
+namespace {
+
+const QString kUnavailable = QStringLiteral("System-Informationen sind augenblicklich nicht verfügbar.");
+const QString kMsInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+const QString kSharedToolsKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
+
+// A line of the form: drawn from one end point to the other, in its colour and width (pixels).
+// Only horizontal lines are needed here.
+class LineShape final : public QWidget
+{
+public:
+    LineShape(QWidget *parent, int x1, int x2, int y, QColor color, int widthPx)
+        : QWidget(parent)
+        , m_color(color)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int left = twips::px(x1);
+        setGeometry(left, twips::px(y), twips::px(x2) - left + 1, widthPx);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
+
+const std::vector<Control> &frmAbout1::controlTable()
+{
+    static const std::vector<Control> table = {
+        {QStringLiteral("picIcon"), Kind::Picture, {}, 240, 240, 540, 540, {}, {}, QStringLiteral(":/images/zarvo.png")},
+        {QStringLiteral("lblTitle"), Kind::Label, {}, 1680, 840, 3885, 480, {}, {}, {}},
+        {QStringLiteral("lblVersion"), Kind::Label, {}, 1680, 1560, 3885, 225, {}, {}, {}},
+        {QStringLiteral("Label3"), Kind::Label, QStringLiteral("kompakter Internetbrowser"), 1680, 2040, 3855, 855, {}, {}, {}},
+        {QStringLiteral("Label1"), Kind::Label, QStringLiteral("Copyright © 2026 Zarvo-Team"), 5880, 1440, 1215, 615, {}, {}, {}},
+        {QStringLiteral("Label2"), Kind::Label, QStringLiteral("Idee und Programmierung: Jonas Zarvowski"), 1560, 4080, 4095, 255, {}, {}, {}},
+        {QStringLiteral("Image2"), Kind::Picture, {}, 5760, 240, 1335, 975, {}, {}, QStringLiteral(":/images/picture-right.jpg")},
+        {QStringLiteral("Image1"), Kind::Picture, {}, 0, 1080, 1455, 1095, {}, {}, QStringLiteral(":/images/picture-left.jpg")},
+        {QStringLiteral("cmdOK"), Kind::Button, QStringLiteral("&OK"), 5760, 3360, 1260, 345, {}, {}, {}},
+        {QStringLiteral("cmdSysInfo"), Kind::Button, QStringLiteral("&System-Info..."), 5760, 3840, 1245, 345, {}, {}, {}},
+    };
+    return table;
+}
+
+frmAbout1::frmAbout1()
+{
+    setObjectName(QStringLiteral("frmAbout1"));
+    // A fixed dialog frame with a close box only. As a dialog owned by its main window it
+    // gets no button of its own in the taskbar.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(layout::dialogFont());
+
+    QWidget *area = client();
+    const auto w = layout::build(area, controlTable());
+    auto label = [&](const char *name) { return qobject_cast<QLabel *>(w.value(QString::fromLatin1(name))); };
+    picIcon = label("picIcon");
+    lblTitle = label("lblTitle");
+    lblVersion = label("lblVersion");
+    Label3 = label("Label3");
+    Label1 = label("Label1");
+    Label2 = label("Label2");
+    Image2 = label("Image2");
+    Image1 = label("Image1");
+    cmdOK = qobject_cast<QPushButton *>(w.value(QStringLiteral("cmdOK")));
+    cmdSysInfo = qobject_cast<QPushButton *>(w.value(QStringLiteral("cmdSysInfo")));
+
+    // The picture box sizes itself to its 32 x 32 icon and keeps its sunken border.
+    picIcon->setScaledContents(false);
+    picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picIcon->setLineWidth(2);
+    picIcon->setAlignment(Qt::AlignCenter);
+    picIcon->setPixmap(QPixmap(QStringLiteral(":/images/zarvo.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    for (QLabel *l : {lblTitle, lblVersion, Label3, Label1, Label2})
+        l->setWordWrap(true);
+    QPalette black = lblTitle->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    lblTitle->setPalette(black);
+
+    // The grey line lies on the upper row of the white one: an etched separator.
+    Line1[0] = new LineShape(area, 720, 6269, 3120, QColor(255, 255, 255), 2);
+    Line1[1] = new LineShape(area, 720, 6284, 3120, QColor(128, 128, 128), 1);
+    Line1[0]->setObjectName(QStringLiteral("Line1_0"));
+    Line1[1]->setObjectName(QStringLiteral("Line1_1"));
+
+    // Enter presses the focused button; elsewhere it presses cmdOK (keyPressEvent), Esc too.
+    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(true);
+    cmdSysInfo->setAutoDefault(true);
+    QWidget::setTabOrder(cmdOK, cmdSysInfo);
+    cmdOK->setFocus();
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { dispatch([this] { cmdOK_Click(); }); });
+    connect(cmdSysInfo, &QPushButton::clicked, this, [this] { dispatch([this] { cmdSysInfo_Click(); }); });
+
+    setFixedClientSize(7380, 4365);
+    placeClientAt(2340, 1935);
+}
+
+// Failure handling: none.
 void frmAbout1::Form_Load()
 {
     setWindowTitle(appinfo::title() + QStringLiteral("-Info"));
+    lblVersion->setText(appinfo::versionText());
+    lblTitle->setText(appinfo::title());
+}
+
+void frmAbout1::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        cmdOK->click();
+        event->accept();
+        return;
+    default:
+        Form::keyPressEvent(event);
+    }
+}
+
+// Failure handling: none.
+void frmAbout1::cmdOK_Click()
+{
+    Unload();
+}
+
+// Failure handling: none of its own.
+void frmAbout1::cmdSysInfo_Click()
+{
+    StartSysInfo();
+}
+
+// Failure handling: jump to the end, which says that no tool can be started.
+void frmAbout1::StartSysInfo()
+{
+    bool started = false;
+    runToEnd([&] {
+        const qint32 root = static_cast<qint32>(registry::HKEY_LOCAL_MACHINE);
+        QString SysInfoPath;
+        if (GetKeyValue(root, kMsInfoKey, QStringLiteral("PATH"), SysInfoPath)) {
+            // The recorded command as it stands.
+            launch::startCommand(SysInfoPath);
+            started = true;
+            return;
+        }
+        if (!GetKeyValue(root, kSharedToolsKey, QStringLiteral("MSINFO"), SysInfoPath))
+            return;
+        const QString program = SysInfoPath + QDir::separator() + QStringLiteral("MSINFO32.EXE");
+        if (!QFileInfo(program).isFile())
+            return;
+        // A path of our own making: the whole of it names the program, blanks included.
+        launch::startProgram(program);
+        started = true;
+    });
+    if (!started)
+        ui().messageBox(kUnavailable, appinfo::title(), MsgIcon::None);
+}
+
+// Failure handling: none of its own; the failure for a value of zero bytes goes to the caller.
+bool frmAbout1::GetKeyValue(const qint32 &KeyRoot, const QString &KeyName, const QString &SubKeyRef, QString &KeyVal)
+{
+    using namespace registry;
+    HKEY hKey = 0;
+    bool opened = false;
+    // Every way out, the raised failure included, leaves the key closed.
+    const auto closeKey = qScopeGuard([&] {
+        if (opened)
+            RegCloseKey(hKey);
+    });
+    auto failureExit = [&] {
+        KeyVal.clear();
+        return false;
+    };
+
+    // Read rights only: the lookup changes nothing, and a user who may not change the key
+    // must still find the tool.
+    if (RegOpenKeyExA(KeyRoot, ansi::encode(KeyName).constData(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return failureExit();
+    opened = true;
+
+    constexpr DWORD kBufferSize = 1024;
+    QByteArray buffer(kBufferSize, '\0');
+    DWORD KeyValSize = kBufferSize;
+    DWORD KeyValType = REG_NONE;
+    if (RegQueryValueExA(hKey, ansi::encode(SubKeyRef).constData(), nullptr, &KeyValType,
+                         reinterpret_cast<unsigned char *>(buffer.data()), &KeyValSize)
+        != ERROR_SUCCESS)
+        return failureExit();
+
+    // The buffer as text, one character per byte. The last byte of the data is dropped when
+    // it is the terminating zero.
+    const QString tmpVal = ansi::decode(buffer);
+    if (KeyValSize == 0)
+        fail(ErrInvalidCall); // there is no last byte to look at
+    const qsizetype length = tmpVal.at(KeyValSize - 1).unicode() == 0 ? KeyValSize - 1 : KeyValSize;
+
+    switch (KeyValType) {
+    case REG_SZ:
+        KeyVal = tmpVal.left(length);
+        break;
+    case REG_DWORD: {
+        // The bytes from the last to the first, each as two hexadecimal digits.
+        for (qsizetype i = length - 1; i >= 0; --i)
+            KeyVal += QStringLiteral("%1").arg(uchar(buffer.at(i)), 2, 16, QLatin1Char('0')).toUpper();
+        KeyVal = format::general(QStringLiteral("&h") + KeyVal);
+        break;
+    }
+    default:
+        break; // KeyVal stays as it came in; the lookup still counts as done
+    }
+    return true;
 }
 
 } // namespace zarvo

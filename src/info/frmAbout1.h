@@ -1,18 +1,50 @@
 #pragma once
 
 #include "platform/forms.h"
+#include "platform/layout.h"
+
+#include <QString>
+#include <array>
+
+class QLabel;
+class QPushButton;
 
 namespace zarvo {
 
-// The about dialog "ZARVOBrowser mini-Info". (Being built.)
+// The about dialog "ZARVOBrowser mini-Info": shown modally over the main window whose help
+// menu opened it; its "System-Info..." button starts the system's information tool.
 class frmAbout1 : public Form
 {
     Q_OBJECT
 public:
     frmAbout1();
 
+    QLabel *picIcon;
+    QLabel *lblTitle;
+    QLabel *lblVersion;
+    QLabel *Label3;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Image2;
+    QLabel *Image1;
+    std::array<QWidget *, 2> Line1; // the separator: element 0 white, element 1 grey
+    QPushButton *cmdOK;
+    QPushButton *cmdSysInfo;
+
+    static const std::vector<layout::Control> &controlTable();
+
+    void cmdOK_Click();
+    void cmdSysInfo_Click();
+
+    // Starts the system information tool that the registry names, or says that there is none.
+    void StartSysInfo();
+    // Reads one registry value as text into KeyVal; false (and KeyVal empty) when the key or
+    // the value cannot be read. A value of zero bytes raises a failure instead.
+    bool GetKeyValue(const qint32 &KeyRoot, const QString &KeyName, const QString &SubKeyRef, QString &KeyVal);
+
 protected:
     void Form_Load() override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace zarvo

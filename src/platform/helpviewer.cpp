@@ -1,14 +1,547 @@
 #include "helpviewer.h"
 
+#include "ansi.h"
+#include "appinfo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStringDecoder>
+#include <QStyle>
+#include <QTextDocumentFragment>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+#include <optional>
+
+#include <chm_lib.h>
+
 namespace zarvo {
+namespace {
+
+const QByteArray kHelpScheme = QByteArrayLiteral("zarvo-help");
+// An object larger than this is no help page; it is not read into memory.
+constexpr qint64 kMaxObjectSize = 64 * 1024 * 1024;
+
+// The scheme must be known before the application object exists, so it is registered before main.
+const bool kHelpSchemeRegistered = [] {
+    QWebEngineUrlScheme scheme(kHelpScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Local: pages from the network cannot reach into the help file.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    return true;
+}();
+
+// The character set a page declares (a meta tag or an XML declaration near its start), in
+// lower case; empty when it declares none.
+QByteArray declaredCharset(const QByteArray &page)
+{
+    static const QRegularExpression meta(QStringLiteral(R"(<meta\b[^>]*charset\s*=\s*["']?\s*([a-z0-9_.:-]+))"));
+    static const QRegularExpression xml(QStringLiteral(R"(^\s*<\?xml\b[^>]*encoding\s*=\s*["']([a-z0-9_.:-]+))"));
+    const QString head = QString::fromLatin1(page.left(4096)).toLower();
+    for (const QRegularExpression *re : {&xml, &meta}) {
+        const QRegularExpressionMatch m = re->match(head);
+        if (m.hasMatch())
+            return m.captured(1).toLatin1();
+    }
+    return {};
+}
+
+bool hasByteOrderMark(const QByteArray &page)
+{
+    return page.startsWith("\xEF\xBB\xBF") || page.startsWith("\xFF\xFE") || page.startsWith("\xFE\xFF");
+}
+
+// The content type a page is served with: its own character set when it declares one (or
+// carries a byte order mark), Windows-1252 when it does not.
+QByteArray htmlContentType(const QByteArray &page)
+{
+    if (hasByteOrderMark(page))
+        return QByteArrayLiteral("text/html");
+    const QByteArray declared = declaredCharset(page);
+    return QByteArrayLiteral("text/html;charset=") + (declared.isEmpty() ? QByteArrayLiteral("windows-1252") : declared);
+}
+
+QString decodePage(const QByteArray &page)
+{
+    const QByteArray declared = hasByteOrderMark(page) ? QByteArrayLiteral("utf-8") : declaredCharset(page);
+    if (declared.isEmpty() || declared == "windows-1252" || declared == "iso-8859-1" || declared == "us-ascii")
+        return ansi::decode(page);
+    QStringDecoder decoder(declared.constData(), QStringDecoder::Flag::Stateless);
+    if (hasByteOrderMark(page) || !decoder.isValid())
+        return hasByteOrderMark(page) ? QString::fromUtf8(page) : ansi::decode(page);
+    return decoder(page);
+}
+
+bool isPage(const QString &path)
+{
+    const QString lower = path.toLower();
+    return lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html"));
+}
+
+QByteArray noticePage(const QString &heading, const QString &detail)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body style=\"font-family:sans-serif;margin:24px\"><h3>%1</h3><p>%2</p></body></html>")
+        .arg(heading.toHtmlEscaped(), detail)
+        .toUtf8();
+}
+
+} // namespace
+
+// One opened help file. chmlib reads it; the handle closes with the object.
+class ChmArchive
+{
+public:
+    static std::shared_ptr<ChmArchive> open(const QString &path)
+    {
+        // Only a plain file: a pipe or a device could block the reading forever.
+        if (!QFileInfo(path).isFile())
+            return nullptr;
+        chmFile *file = chm_open(QFile::encodeName(path).constData());
+        if (!file)
+            return nullptr;
+        auto archive = std::shared_ptr<ChmArchive>(new ChmArchive(file));
+        archive->readSystemInfo();
+        return archive;
+    }
+
+    ~ChmArchive() { chm_close(m_file); }
+    ChmArchive(const ChmArchive &) = delete;
+    ChmArchive &operator=(const ChmArchive &) = delete;
+
+    // An object of the file by its path inside it ("/index.htm"); nothing when it is missing,
+    // too large or cannot be read whole.
+    std::optional<QByteArray> read(const QString &objectPath) const
+    {
+        QString path = objectPath;
+        if (!path.startsWith(QLatin1Char('/')))
+            path.prepend(QLatin1Char('/'));
+        chmUnitInfo info{};
+        if (chm_resolve_object(m_file, path.toUtf8().constData(), &info) != CHM_RESOLVE_SUCCESS)
+            return std::nullopt;
+        if (info.length > LONGUINT64(kMaxObjectSize))
+            return std::nullopt;
+        QByteArray data(qsizetype(info.length), Qt::Uninitialized);
+        if (info.length == 0)
+            return data;
+        const LONGINT64 got =
+            chm_retrieve_object(m_file, &info, reinterpret_cast<unsigned char *>(data.data()), 0, LONGINT64(info.length));
+        if (got != LONGINT64(info.length))
+            return std::nullopt;
+        return data;
+    }
+
+    QString title() const { return m_title; }
+    QString defaultTopic() const { return m_defaultTopic; }
+    QString contentsFile() const { return m_contentsFile; }
+
+private:
+    explicit ChmArchive(chmFile *file)
+        : m_file(file)
+    {
+    }
+
+    QStringList files() const
+    {
+        QStringList out;
+        chm_enumerate(m_file, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES,
+                      [](chmFile *, chmUnitInfo *info, void *context) {
+                          static_cast<QStringList *>(context)->append(QString::fromUtf8(info->path));
+                          return CHM_ENUMERATOR_CONTINUE;
+                      },
+                      &out);
+        return out;
+    }
+
+    // The project's settings recorded in the file: contents file, default topic and title.
+    void readSystemInfo()
+    {
+        if (const auto system = read(QStringLiteral("/#SYSTEM"))) {
+            const QByteArray &s = *system;
+            qsizetype pos = 4; // behind the version number
+            while (pos + 4 <= s.size()) {
+                const int code = uchar(s[pos]) | (uchar(s[pos + 1]) << 8);
+                const int length = uchar(s[pos + 2]) | (uchar(s[pos + 3]) << 8);
+                pos += 4;
+                if (pos + length > s.size())
+                    break;
+                QByteArray text = s.mid(pos, length);
+                text.truncate(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
+                if (code == 0)
+                    m_contentsFile = ansi::decode(text);
+                else if (code == 2)
+                    m_defaultTopic = ansi::decode(text);
+                else if (code == 3)
+                    m_title = ansi::decode(text);
+                pos += length;
+            }
+        }
+        if (m_defaultTopic.isEmpty() || m_contentsFile.isEmpty()) {
+            const QStringList all = files();
+            if (m_defaultTopic.isEmpty()) {
+                for (const char *name : {"/index.htm", "/index.html", "/default.htm", "/default.html"})
+                    if (all.contains(QLatin1String(name), Qt::CaseInsensitive))
+                        m_defaultTopic = QLatin1String(name);
+                for (const QString &f : all)
+                    if (m_defaultTopic.isEmpty() && isPage(f))
+                        m_defaultTopic = f;
+            }
+            for (const QString &f : all)
+                if (m_contentsFile.isEmpty() && f.endsWith(QLatin1String(".hhc"), Qt::CaseInsensitive))
+                    m_contentsFile = f;
+        }
+    }
+
+    chmFile *m_file;
+    QString m_title;
+    QString m_defaultTopic;
+    QString m_contentsFile;
+};
+
+namespace {
+
+// Serves the objects of the open help files; the host of an address names the file.
+class HelpPages final : public QWebEngineUrlSchemeHandler
+{
+public:
+    void put(const QString &host, std::shared_ptr<ChmArchive> archive) { m_archives.insert(host, std::move(archive)); }
+    void drop(const QString &host) { m_archives.remove(host); }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QUrl url = job->requestUrl();
+        const std::shared_ptr<ChmArchive> archive = m_archives.value(url.host());
+        if (!archive) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        const QString path = url.path(QUrl::FullyDecoded);
+        const std::optional<QByteArray> data = archive->read(path);
+        if (!data) {
+            if (!isPage(path)) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            reply(job, "text/html;charset=utf-8",
+                  noticePage(QStringLiteral("Hilfethema nicht gefunden"),
+                             QStringLiteral("Die Seite „%1“ ist in der Hilfedatei nicht enthalten.").arg(path.toHtmlEscaped())));
+            return;
+        }
+        reply(job, contentType(path, *data), *data);
+    }
+
+private:
+    static QByteArray contentType(const QString &path, const QByteArray &data)
+    {
+        if (isPage(path))
+            return htmlContentType(data);
+        static const QMimeDatabase mimes;
+        const QMimeType type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        return type.isDefault() ? QByteArrayLiteral("application/octet-stream") : type.name().toLatin1();
+    }
+
+    static void reply(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByteArray &data)
+    {
+        auto *buffer = new QBuffer(job);
+        buffer->setData(data);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(type, buffer);
+    }
+
+    QHash<QString, std::shared_ptr<ChmArchive>> m_archives;
+};
+
+HelpPages &helpPages()
+{
+    static auto *pages = new HelpPages;
+    return *pages;
+}
+
+// A profile of the help's own that keeps nothing on disk; it lives as long as the program.
+QWebEngineProfile *helpProfile()
+{
+    static QWebEngineProfile *profile = [] {
+        auto *p = new QWebEngineProfile();
+        p->installUrlSchemeHandler(kHelpScheme, &helpPages());
+        return p;
+    }();
+    return profile;
+}
+
+QPointer<HelpViewer> &currentViewer()
+{
+    static QPointer<HelpViewer> viewer;
+    return viewer;
+}
+
+QString nextHost()
+{
+    static int counter = 0;
+    return QStringLiteral("h%1").arg(++counter);
+}
+
+// One contents entry of the .hhc sitemap, with the topic it opens.
+struct Sitemap
+{
+    // Fills parent's tree from the sitemap's nested lists of entries.
+    static void fill(QTreeWidgetItem *root, const QString &text)
+    {
+        static const QRegularExpression tag(QStringLiteral(R"(<(/?)(ul|object|param)\b([^>]*)>)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        QList<QTreeWidgetItem *> parents{root};
+        QTreeWidgetItem *last = nullptr;
+        bool inEntry = false;
+        QString name;
+        QString local;
+        for (auto it = tag.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const bool closing = !m.captured(1).isEmpty();
+            const QString element = m.captured(2).toLower();
+            const QHash<QString, QString> attrs = attributes(m.captured(3));
+            if (element == QLatin1String("ul")) {
+                if (!closing) {
+                    parents.append(last ? last : parents.last());
+                    last = nullptr;
+                } else if (parents.size() > 1) {
+                    last = parents.takeLast();
+                    if (last == root)
+                        last = nullptr;
+                }
+            } else if (element == QLatin1String("object")) {
+                if (!closing) {
+                    inEntry = attrs.value(QStringLiteral("type")).compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0;
+                    name.clear();
+                    local.clear();
+                } else if (inEntry) {
+                    inEntry = false;
+                    if (!name.isEmpty()) {
+                        last = new QTreeWidgetItem(parents.last(), {name});
+                        last->setData(0, Qt::UserRole, local);
+                    }
+                }
+            } else if (element == QLatin1String("param") && inEntry) {
+                const QString key = attrs.value(QStringLiteral("name")).toLower();
+                const QString value = QTextDocumentFragment::fromHtml(attrs.value(QStringLiteral("value"))).toPlainText();
+                if (key == QLatin1String("name"))
+                    name = value;
+                else if (key == QLatin1String("local"))
+                    local = value;
+            }
+        }
+    }
+
+    static QHash<QString, QString> attributes(const QString &text)
+    {
+        static const QRegularExpression attr(QStringLiteral(R"re(([\w-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"));
+        QHash<QString, QString> out;
+        for (auto it = attr.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString value = m.capturedStart(2) >= 0 ? m.captured(2)
+                : m.capturedStart(3) >= 0                ? m.captured(3)
+                                                         : m.captured(4);
+            out.insert(m.captured(1).toLower(), value);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+HelpViewer::HelpViewer(QWidget *owner)
+    : QWidget(owner, Qt::Window)
+    , m_view(new QWebEngineView(this))
+    , m_contents(new QTreeWidget(this))
+{
+    setObjectName(QStringLiteral("helpViewer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(appinfo::title() + QStringLiteral(" - Hilfe"));
+    resize(900, 640);
+
+    auto *page = new QWebEnginePage(helpProfile(), m_view);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    m_view->setPage(page);
+
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setMovable(false);
+    m_back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Zurück"));
+    m_forward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Vorwärts"));
+    m_home = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Startseite"));
+    connect(m_back, &QAction::triggered, m_view, &QWebEngineView::back);
+    connect(m_forward, &QAction::triggered, m_view, &QWebEngineView::forward);
+    connect(m_home, &QAction::triggered, this, [this] {
+        if (m_archive)
+            m_view->load(topicUrl(m_archive->defaultTopic()));
+    });
+
+    m_contents->setHeaderHidden(true);
+    m_contents->setRootIsDecorated(true);
+    connect(m_contents, &QTreeWidget::itemActivated, this, &HelpViewer::openItem);
+    connect(m_contents, &QTreeWidget::itemClicked, this, &HelpViewer::openItem);
+    connect(m_view, &QWebEngineView::urlChanged, this, &HelpViewer::followPage);
+
+    auto *split = new QSplitter(this);
+    split->addWidget(m_contents);
+    split->addWidget(m_view);
+    split->setStretchFactor(1, 1);
+    split->setSizes({230, 670});
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(split, 1);
+    updateActions();
+}
+
+HelpViewer::~HelpViewer()
+{
+    if (!m_host.isEmpty())
+        helpPages().drop(m_host);
+    // The page goes before the profile it belongs to, which stays for the program's lifetime.
+    delete m_view;
+}
+
+HelpViewer *HelpViewer::current()
+{
+    return currentViewer().data();
+}
+
+QUrl HelpViewer::topicUrl(const QString &local) const
+{
+    QString topic = local;
+    // Addresses into a help file ("ms-its:file.chm::/page.htm") point into this one.
+    const qsizetype inside = topic.indexOf(QLatin1String("::"));
+    if (inside >= 0)
+        topic = topic.mid(inside + 2);
+    const QUrl target(topic);
+    if (!target.scheme().isEmpty() && inside < 0)
+        return target;
+    QUrl base;
+    base.setScheme(QString::fromLatin1(kHelpScheme));
+    base.setHost(m_host);
+    base.setPath(QStringLiteral("/"));
+    return base.resolved(QUrl(topic.startsWith(QLatin1Char('/')) ? topic.mid(1) : topic));
+}
+
+bool HelpViewer::showDefaultTopic(const QString &path)
+{
+    if (!m_host.isEmpty())
+        helpPages().drop(m_host);
+    m_host.clear();
+    m_archive.reset();
+    m_contents->clear();
+    setWindowTitle(appinfo::title() + QStringLiteral(" - Hilfe"));
+
+    if (!QFileInfo::exists(path)) {
+        showNotice(QStringLiteral("Die Hilfedatei wurde nicht gefunden."), path);
+        return false;
+    }
+    m_archive = ChmArchive::open(path);
+    if (!m_archive) {
+        showNotice(QStringLiteral("Die Hilfedatei kann nicht gelesen werden."), path);
+        return false;
+    }
+    m_host = nextHost();
+    helpPages().put(m_host, m_archive);
+    if (!m_archive->title().isEmpty())
+        setWindowTitle(m_archive->title());
+    fillContents();
+    m_view->load(topicUrl(m_archive->defaultTopic()));
+    return true;
+}
+
+void HelpViewer::showNotice(const QString &heading, const QString &path)
+{
+    m_contents->hide();
+    m_view->setHtml(QString::fromUtf8(noticePage(
+        QStringLiteral("Hilfe nicht verfügbar"),
+        heading.toHtmlEscaped() + QStringLiteral("<br><br><code>") + QDir::toNativeSeparators(path).toHtmlEscaped()
+            + QStringLiteral("</code>"))));
+}
+
+void HelpViewer::fillContents()
+{
+    m_contents->clear();
+    const std::optional<QByteArray> sitemap =
+        m_archive->contentsFile().isEmpty() ? std::nullopt : m_archive->read(m_archive->contentsFile());
+    if (sitemap)
+        Sitemap::fill(m_contents->invisibleRootItem(), decodePage(*sitemap));
+    for (QTreeWidgetItemIterator it(m_contents); *it; ++it)
+        (*it)->setIcon(0, style()->standardIcon((*it)->childCount() > 0 ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+    m_contents->expandAll();
+    m_contents->setVisible(m_contents->topLevelItemCount() > 0);
+}
+
+void HelpViewer::openItem(QTreeWidgetItem *item)
+{
+    const QString local = item ? item->data(0, Qt::UserRole).toString() : QString();
+    if (!local.isEmpty())
+        m_view->load(topicUrl(local));
+}
+
+void HelpViewer::followPage(const QUrl &url)
+{
+    updateActions();
+    for (QTreeWidgetItemIterator it(m_contents); *it; ++it) {
+        const QString local = (*it)->data(0, Qt::UserRole).toString();
+        if (!local.isEmpty() && topicUrl(local).path().compare(url.path(), Qt::CaseInsensitive) == 0) {
+            const QSignalBlocker quiet(m_contents);
+            m_contents->setCurrentItem(*it);
+            return;
+        }
+    }
+}
+
+void HelpViewer::updateActions()
+{
+    m_back->setEnabled(m_view->history()->canGoBack());
+    m_forward->setEnabled(m_view->history()->canGoForward());
+    m_home->setEnabled(m_archive != nullptr);
+}
 
 int HtmlHelpA(QWidget *owner, const QString &path, int command, int data)
 {
-    Q_UNUSED(owner);
-    Q_UNUSED(path);
-    Q_UNUSED(command);
-    Q_UNUSED(data);
-    return 0; // the help viewer is being built
+    if (command != HH_DISPLAY_TOPIC || data != 0)
+        return 0;
+    HelpViewer *viewer = HelpViewer::current();
+    if (!viewer) {
+        viewer = new HelpViewer(owner);
+        currentViewer() = viewer;
+        // The help window goes with the program; its page must go before the engine stops.
+        static const bool closesAtQuit = [] {
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete currentViewer().data(); });
+            return true;
+        }();
+        Q_UNUSED(closesAtQuit);
+    }
+    const bool shown = viewer->showDefaultTopic(path);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    return shown ? 1 : 0;
 }
 
 } // namespace zarvo

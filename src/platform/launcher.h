@@ -1,0 +1,37 @@
+#pragma once
+// Starting other programs: each runs as a program of its own and is not waited for. No shell
+// is ever involved, so a command text cannot run anything but the program it names. Tests
+// install a recorder in place of the real starter.
+
+#include <QString>
+#include <QStringList>
+
+namespace zarvo {
+
+class Launcher
+{
+public:
+    virtual ~Launcher() = default;
+    // Starts program with arguments, detached; false when it could not be started.
+    virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+};
+
+Launcher &launcher();
+// Installs another implementation (tests); nullptr returns to the real one.
+void setLauncher(Launcher *replacement);
+
+namespace launch {
+
+// Starts the program a command text names. The text is split into words at blanks, double
+// quotes keep blanks inside a word ("""" stands for a quote); the first word is the program,
+// the others are its arguments, passed on as they stand: ';', '$(...)' and backticks mean
+// nothing here. A text without a word fails with error 5, a program that cannot be started
+// with error 53.
+void startCommand(const QString &commandText);
+
+// Starts the program file at path, with no arguments; fails with error 53 when it cannot be
+// started.
+void startProgram(const QString &path);
+
+} // namespace launch
+} // namespace zarvo
