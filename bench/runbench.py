@@ -1,0 +1,653 @@
+#!/usr/bin/env python3
+"""Start-up, memory and navigation of ZARVOBrowser mini against a bare Qt WebEngine program.
+
+One run starts both programs in turn (ours, baseline, ours, baseline, ...) under one Xvfb
+display, after a warm-up round that is not counted. The pages come from an HTTP server on
+127.0.0.1 inside this script; every page calls back to it from its onload handler, so the
+programs are timed from outside, without any hook inside them. Windows are seen through the
+X server's map notifications (Xlib through ctypes) and clicked with xdotool.
+
+Each run measures:
+  - start to the first page's onload, and start to the main window mapped;
+  - PSS of the whole process tree 2 s after the page has loaded with one main window, and
+    again 2 s after 4 further windows opened by clicks on a target=_blank link have loaded;
+  - the time per navigation over a chain of local pages, each page's onload going on to the
+    next one.
+Only the standard library is used.
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import http.server
+import json
+import os
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+OURS = "ours"
+BASE = "baseline"
+OURS_TITLE = "ZARVOBrowser"
+OURS_POPUP_TITLE = "Zarvo - neues Fenster"
+BASE_TITLE = "ZARVO-Baseline"
+
+
+# --------------------------------------------------------------------------- pages and server
+
+FILLER_WORDS = (
+    "Der schnelle braune Fuchs springt über den faulen Hund und läuft weiter durch den Wald, "
+    "wo die Bäume im Wind rauschen und die Vögel in den Zweigen singen. "
+).split()
+
+
+def filler(kib):
+    """About kib KiB of paragraphs, the same on every call."""
+    parts, size, i = [], 0, 0
+    while size < kib * 1024:
+        words = " ".join(FILLER_WORDS[(i + k) % len(FILLER_WORDS)] for k in range(60))
+        para = "<p>Absatz %d: %s.</p>\n" % (i, words)
+        parts.append(para)
+        size += len(para.encode("utf-8"))
+        i += 1
+    return "".join(parts)
+
+
+PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>{title}</title>
+<style>
+body {{ margin: 0; font-family: sans-serif; }}
+a.pane {{ position: fixed; top: 0; bottom: 0; width: 50%; display: block; color: #000;
+         font-size: 28px; text-align: center; padding-top: 80px; text-decoration: none; }}
+#pop {{ left: 0; background: #cde; }}
+#nav {{ right: 0; background: #edc; }}
+</style></head>
+<body onload="navigator.sendBeacon('/cb?s={session}&ev={event}&n={n}'){then}">
+<a class="pane" id="pop" href="/popup?s={session}&n={next_popup}" target="_blank">Neues Fenster</a>
+<a class="pane" id="nav" href="/nav?s={session}&n=0">Navigation</a>
+{body}
+</body></html>
+"""
+
+
+class Recorder:
+    """What the server saw, with arrival times on the monotonic clock."""
+
+    def __init__(self):
+        self.cond = threading.Condition()
+        self.events = []  # (time, session, kind, name, n)
+
+    def add(self, session, kind, name, n):
+        with self.cond:
+            self.events.append((time.monotonic(), session, kind, name, n))
+            self.cond.notify_all()
+
+    def find(self, session, kind, name, n=None):
+        for t, s, k, e, num in self.events:
+            if s == session and k == kind and e == name and (n is None or num == n):
+                return t
+        return None
+
+    def wait(self, session, kind, name, n, timeout):
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                t = self.find(session, kind, name, n)
+                if t is not None:
+                    return t
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError("no %s %s n=%s for %s" % (kind, name, n, session))
+                self.cond.wait(left)
+
+
+def make_handler(recorder, start_body, nav_body, navigations):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def params(self):
+            url = urllib.parse.urlsplit(self.path)
+            q = urllib.parse.parse_qs(url.query)
+            session = q.get("s", [""])[0]
+            try:
+                n = int(q.get("n", ["0"])[0])
+            except ValueError:
+                n = 0
+            return url.path, session, q.get("ev", [""])[0], n
+
+        def send(self, code, body=b"", ctype="text/html; charset=utf-8"):
+            self.send_response(code)
+            self.send_header("Content-Type", ctype)
+            self.send_header("Content-Length", str(len(body)))
+            # Every load reaches the server, also with a warm disk cache.
+            self.send_header("Cache-Control", "no-store")
+            self.end_headers()
+            if body:
+                self.wfile.write(body)
+
+        def do_GET(self):
+            path, session, _, n = self.params()
+            # Only the runner's own names are served; the session goes into the page only as
+            # the digits and letters the runner made it of.
+            if not session.replace("-", "").isalnum():
+                self.send(404)
+                return
+            recorder.add(session, "get", path, n)
+            if path == "/start":
+                page = PAGE.format(title="Startseite", session=session, event="load", n=0, then="",
+                                   next_popup=1, body=start_body)
+            elif path == "/popup":
+                page = PAGE.format(title="Fenster %d" % n, session=session, event="popup", n=n, then="",
+                                   next_popup=n + 1, body=start_body)
+            elif path == "/nav":
+                then = ""
+                if n < navigations:
+                    then = ";location.href='/nav?s=%s&n=%d'" % (session, n + 1)
+                page = PAGE.format(title="Seite %d" % n, session=session, event="nav", n=n, then=then,
+                                   next_popup=1, body=nav_body)
+            else:
+                self.send(404)
+                return
+            self.send(200, page.encode("utf-8"))
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            if length:
+                self.rfile.read(length)
+            path, session, event, n = self.params()
+            if path == "/cb":
+                recorder.add(session, "cb", event, n)
+            self.send(204)
+
+    return Handler
+
+
+class QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a program that is stopped drops its connections; that is no fault here
+
+
+# --------------------------------------------------------------------------- X display
+
+class XWatcher:
+    """Records every top-level window that gets mapped: time, title, geometry."""
+
+    MapNotify = 19
+    SubstructureNotifyMask = 1 << 19
+
+    def __init__(self, display):
+        self.x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        x = self.x
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # A window may be gone by the time it is asked about; Xlib's default handler would end
+        # the whole runner for that.
+        self._ignore_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        x.XSetErrorHandler(self._ignore_errors)
+        self.dpy = x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open X display " + display)
+        self.root = x.XDefaultRootWindow(self.dpy)
+        self.net_wm_name = x.XInternAtom(self.dpy, b"_NET_WM_NAME", 0)
+        self.wm_name = x.XInternAtom(self.dpy, b"WM_NAME", 0)
+        x.XSelectInput(self.dpy, self.root, self.SubstructureNotifyMask)
+        self.cond = threading.Condition()
+        self.maps = []  # dicts: t, wid, title, x, y, w, h
+        self.stopping = False
+        self.thread = threading.Thread(target=self._loop, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        """Lets go of the display before the server goes: Xlib ends the process on a lost one."""
+        self.stopping = True
+        self.thread.join()
+        self.x.XCloseDisplay(self.dpy)
+
+    def _title(self, wid):
+        for atom in (self.net_wm_name, self.wm_name):
+            actual_type, fmt = ctypes.c_ulong(), ctypes.c_int()
+            nitems, after = ctypes.c_ulong(), ctypes.c_ulong()
+            data = ctypes.POINTER(ctypes.c_ubyte)()
+            status = self.x.XGetWindowProperty(self.dpy, wid, atom, 0, 1024, 0, 0, ctypes.byref(actual_type),
+                                               ctypes.byref(fmt), ctypes.byref(nitems), ctypes.byref(after),
+                                               ctypes.byref(data))
+            if status == 0 and data:
+                raw = bytes(data[: nitems.value]) if fmt.value == 8 else b""
+                self.x.XFree(data)
+                if raw:
+                    return raw.decode("utf-8", "replace")
+        return ""
+
+    def _loop(self):
+        event = (ctypes.c_long * 24)()
+        attrs = (ctypes.c_int * 64)()
+        fd = self.x.XConnectionNumber(self.dpy)
+        while not self.stopping:
+            if not self.x.XPending(self.dpy):
+                select.select([fd], [], [], 0.2)
+                continue
+            self.x.XNextEvent(self.dpy, event)
+            t = time.monotonic()
+            if event[0] & 0xFFFFFFFF != self.MapNotify or event[6] & 0xFFFFFFFF:
+                continue  # not a map, or an override-redirect window (menu, tooltip)
+            wid = event[5] & 0xFFFFFFFFFFFFFFFF
+            if not self.x.XGetWindowAttributes(self.dpy, wid, attrs):
+                continue  # gone already
+            entry = {"t": t, "wid": wid, "title": self._title(wid),
+                     "x": attrs[0], "y": attrs[1], "w": attrs[2], "h": attrs[3]}
+            with self.cond:
+                self.maps.append(entry)
+                self.cond.notify_all()
+
+    def wait_map(self, since, titles, count, timeout):
+        """The count-th window with one of titles mapped after since."""
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                found = [m for m in self.maps if m["t"] >= since and m["title"] in titles]
+                if len(found) >= count:
+                    return found[count - 1]
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError("window %r no. %d not mapped" % (titles, count))
+                self.cond.wait(left)
+
+    def find_map(self, since, titles):
+        with self.cond:
+            found = [m for m in self.maps if m["t"] >= since and m["title"] in titles]
+        return found[0] if found else None
+
+    def first_map(self, since, until):
+        with self.cond:
+            found = [m for m in self.maps if since <= m["t"] <= until]
+        return found[0] if found else None
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    with os.fdopen(read_fd, "rb") as f:
+        while not number.endswith(b"\n"):
+            chunk = f.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip():
+        proc.kill()
+        raise RuntimeError("Xvfb did not start")
+    return proc, ":" + number.decode().strip()
+
+
+def click(display, x, y):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True,
+                   env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL)
+
+
+# --------------------------------------------------------------------------- processes
+
+def children_map():
+    kids = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        kids.setdefault(ppid, []).append(int(name))
+    return kids
+
+
+def process_tree(pid):
+    kids = children_map()
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        tree.append(p)
+        todo.extend(kids.get(p, []))
+    return tree
+
+
+def pss_mib(pid):
+    """PSS of pid and all its descendants, in MiB."""
+    total_kib = 0
+    for p in process_tree(pid):
+        try:
+            with open("/proc/%d/smaps_rollup" % p) as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total_kib += int(line.split()[1])
+                        break
+        except OSError:
+            pass  # the process ended meanwhile
+    return total_kib / 1024.0
+
+
+def stop_tree(proc):
+    tree = process_tree(proc.pid)
+    for p in tree:
+        try:
+            os.kill(p, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    deadline = time.monotonic() + 10
+    for p in tree:
+        while os.path.exists("/proc/%d" % p) and time.monotonic() < deadline:
+            try:
+                with open("/proc/%d/stat" % p) as f:
+                    if f.read().split(")")[-1].split()[0] == "Z":
+                        break
+            except OSError:
+                break
+            time.sleep(0.05)
+        if os.path.exists("/proc/%d" % p):
+            try:
+                os.kill(p, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+# --------------------------------------------------------------------------- one run
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.build = os.path.abspath(args.build_dir)
+        self.ours_bin = os.path.join(self.build, "bin", "zarvobrowser")
+        self.base_bin = os.path.join(self.build, "bench", "zarvo_baseline")
+        for path in (self.ours_bin, self.base_bin):
+            if not os.access(path, os.X_OK):
+                sys.exit("missing %s: build it first (bench/run.sh does)" % path)
+        self.tmp = tempfile.mkdtemp(prefix="zarvo-bench-")
+        self.recorder = Recorder()
+        self.click_time = [0.0]
+        self.current = None
+        handler = make_handler(self.recorder, filler(args.page_kib), filler(args.nav_page_kib), args.navigations)
+        self.server = QuietServer(("127.0.0.1", 0), handler)
+        self.server.daemon_threads = True
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.xvfb, self.display = start_xvfb()
+        self.x = XWatcher(self.display)
+        home = os.path.join(self.tmp, "home")
+        runtime = os.path.join(self.tmp, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_", "QTWEBENGINE_")) and k not in ("WAYLAND_DISPLAY",)}
+        env.update(DISPLAY=self.display, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+        if os.geteuid() == 0:
+            # The engine's sandbox cannot run as root; both programs run without it alike.
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        if args.chromium_flags:
+            env["QTWEBENGINE_CHROMIUM_FLAGS"] = args.chromium_flags
+        self.env = env
+
+    def close(self):
+        if self.current is not None:
+            stop_tree(self.current)
+        self.server.shutdown()
+        self.x.close()
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+        if not self.args.keep:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def launch(self, program, session):
+        url = "http://127.0.0.1:%d/start?s=%s" % (self.port, session)
+        work = os.path.join(self.tmp, "work-" + program)
+        os.makedirs(work, exist_ok=True)
+        log = open(os.path.join(self.tmp, "%s.log" % session), "wb")
+        if program == OURS:
+            with open(os.path.join(work, "StartSite.brw"), "wb") as f:
+                f.write(url.encode("ascii") + b"\r\n")
+            cmd = [self.ours_bin]
+        else:
+            cmd = [self.base_bin, url]
+        t0 = time.monotonic()
+        proc = subprocess.Popen(cmd, cwd=work, env=self.env, stdin=subprocess.DEVNULL, stdout=log,
+                                stderr=subprocess.STDOUT, start_new_session=True)
+        log.close()
+        return proc, t0
+
+    def click_until(self, window, across, happened):
+        """Clicks into window at the fraction across of its width until happened() gives
+        something. A page that has just loaded may not take clicks yet; each further click
+        waits long enough that a slow but taken click is not doubled. Returns the time of the
+        click that worked and the number of clicks."""
+        for tries in range(1, 4):
+            since = time.monotonic()
+            self.click_time[0] = since
+            click(self.display, window["x"] + int(window["w"] * across), window["y"] + window["h"] // 2)
+            deadline = since + self.args.click_wait
+            while time.monotonic() < deadline:
+                if happened() is not None:
+                    return since, tries
+                time.sleep(0.02)
+        raise TimeoutError("clicks into %r went unanswered" % window["title"])
+
+    def run_once(self, program, session):
+        a = self.args
+        main_titles = (OURS_TITLE,) if program == OURS else (BASE_TITLE,)
+        more_titles = (OURS_POPUP_TITLE,) if program == OURS else (BASE_TITLE,)
+        rec = self.recorder
+        proc, t0 = self.launch(program, session)
+        self.current = proc
+        r = {"program": program, "session": session}
+        try:
+            t_load = rec.wait(session, "cb", "load", 0, a.timeout)
+            main = self.x.wait_map(t0, main_titles, 1, a.timeout)
+            t_req = rec.find(session, "get", "/start")
+            first = self.x.first_map(t0, main["t"])
+            r.update(load=t_load - t0, shown=main["t"] - t0, request=t_req - t0,
+                     first_window=(first["t"] - t0) if first else None,
+                     shown_after_load=main["t"] >= t_load)
+
+            time.sleep(max(0.0, max(t_load, main["t"]) + a.settle - time.monotonic()))
+            r["pss1"] = pss_mib(proc.pid)
+
+            newest, clicks = main, 0
+            for k in range(1, a.windows + 1):
+                # The left half of every page is a target=_blank link.
+                since, tries = self.click_until(newest, 0.25,
+                                                lambda: self.x.find_map(self.click_time[0], more_titles))
+                clicks += tries
+                t_popup = rec.wait(session, "cb", "popup", k, a.timeout)
+                newest = self.x.wait_map(since, more_titles, 1, a.timeout)
+                r["window%d" % k] = t_popup - since
+            time.sleep(max(0.0, t_popup + a.settle - time.monotonic()))
+            r["pss5"] = pss_mib(proc.pid)
+            r["per_window"] = (r["pss5"] - r["pss1"]) / a.windows
+            r["processes"] = len(process_tree(proc.pid))
+            r["windows_mapped"] = len([m for m in self.x.maps if m["t"] >= t0 and m["title"] in more_titles])
+            r["clicks"] = clicks
+
+            # The right half starts the chain of navigations in the newest window.
+            self.click_until(newest, 0.75, lambda: rec.find(session, "get", "/nav", 0))
+            t_last = rec.wait(session, "cb", "nav", a.navigations, a.timeout + a.navigations)
+            times = [rec.find(session, "cb", "nav", n) for n in range(a.navigations + 1)]
+            steps = [b - c for b, c in zip(times[1:], times[:-1])]
+            r["nav_median"] = statistics.median(steps)
+            r["nav_mean"] = (t_last - times[0]) / a.navigations
+        finally:
+            stop_tree(proc)
+            self.current = None
+        return r
+
+    def run(self):
+        a = self.args
+        results = []
+        total = a.warmup + a.rounds
+        for rnd in range(total):
+            counted = rnd >= a.warmup
+            for program in (OURS, BASE):
+                session = "%s-%d" % (program, rnd)
+                r = self.run_once(program, session)
+                r["counted"] = counted
+                results.append(r)
+                print("  %-8s round %d%s: load %.3f s, shown %.3f s, PSS %.0f / %.0f MiB, nav %.1f ms, "
+                      "further windows loaded after %s s"
+                      % (program, rnd, "" if counted else " (warm-up)", r["load"], r["shown"], r["pss1"],
+                         r["pss5"], r["nav_median"] * 1000,
+                         " ".join("%.2f" % r["window%d" % k] for k in range(1, a.windows + 1))), flush=True)
+                time.sleep(a.pause)
+        return results
+
+
+# --------------------------------------------------------------------------- report
+
+def summary(values):
+    return statistics.median(values), min(values), max(values)
+
+
+def report(results, args, bookmarks):
+    counted = [r for r in results if r["counted"]]
+    ours = [r for r in counted if r["program"] == OURS]
+    base = [r for r in counted if r["program"] == BASE]
+    lines = []
+    add = lines.append
+    add("ZARVOBrowser mini against the bare-engine baseline: %d rounds after %d warm-up, medians [min-max]"
+        % (args.rounds, args.warmup))
+    add("%-44s %26s %26s %7s" % ("", "ours", "baseline", "ratio"))
+
+    def row(label, key, scale=1.0, unit="", fmt="%.0f"):
+        o = summary([r[key] * scale for r in ours])
+        b = summary([r[key] * scale for r in base])
+        cell = lambda s: ("%s %s [%s-%s]" % (fmt % s[0], unit, fmt % s[1], fmt % s[2])).strip()
+        ratio = o[0] / b[0] if b[0] else float("nan")
+        add("%-44s %26s %26s %7.3f" % (label, cell(o), cell(b), ratio))
+        return ratio
+
+    ratios = {}
+    ratios["load"] = row("1. start -> first page loaded (onload)", "load", 1000, "ms")
+    row("   start -> main window shown (mapped)", "shown", 1000, "ms")
+    row("   start -> start page requested", "request", 1000, "ms")
+    row("   start -> first window mapped (splash)", "first_window", 1000, "ms")
+    ratios["pss1"] = row("2. PSS, one main window", "pss1", 1, "MiB")
+    row("   PSS, %d further windows" % args.windows, "pss5", 1, "MiB")
+    ratios["per_window"] = row("   PSS per further window", "per_window", 1, "MiB", "%.1f")
+    row("   processes in the tree, %d windows" % (args.windows + 1), "processes", 1, "", "%.0f")
+    ratios["nav"] = row("3. time per navigation (median of %d)" % args.navigations, "nav_median", 1000, "ms", "%.1f")
+    row("   time per navigation (mean)", "nav_mean", 1000, "ms", "%.1f")
+
+    # The main window should come up right when the 2-second splash wait ends. The wait starts
+    # between the splash window being mapped and the start page being requested, so these
+    # two bound how late the window came.
+    late_lo = summary([(r["shown"] - r["request"] - 2.0) * 1000 for r in ours])
+    late_hi = summary([(r["shown"] - r["first_window"] - 2.0) * 1000 for r in ours])
+    before = sum(1 for r in ours if r["shown_after_load"])
+    add("")
+    add("Targets:")
+    add("  first page loaded <= 1.05 x baseline: %.3f %s" % (ratios["load"], verdict(ratios["load"] <= 1.05)))
+    add("  page complete when the main window appears: %d of %d runs %s"
+        % (before, len(ours), verdict(before == len(ours))))
+    add("  main window shown after the 2 s wait, late by %.0f ms (from the page request) to %.0f ms "
+        "(from the splash window), target <= 50 ms" % (late_lo[0], late_hi[0]))
+    add("  PSS one window <= 1.05 x baseline: %.3f %s" % (ratios["pss1"], verdict(ratios["pss1"] <= 1.05)))
+    add("  PSS per further window <= 1.05 x baseline: %.3f %s"
+        % (ratios["per_window"], verdict(ratios["per_window"] <= 1.05)))
+    add("  navigation <= 1.05 x baseline: %.3f %s" % (ratios["nav"], verdict(ratios["nav"] <= 1.05)))
+    if bookmarks is not None:
+        add("")
+        add("4. Bookmark file at 32,767 entries (bench_bookmarks):")
+        lines.extend("  " + l for l in bookmarks.splitlines() if l.strip())
+    return "\n".join(lines)
+
+
+def verdict(ok):
+    return "met" if ok else "MISSED"
+
+
+def run_bookmarks(build):
+    path = os.path.join(build, "bench", "bench_bookmarks")
+    if not os.access(path, os.X_OK):
+        return None
+    env = dict(os.environ)
+    env.setdefault("QT_QPA_PLATFORM", "offscreen")
+    with tempfile.TemporaryDirectory(prefix="zarvo-bench-bm-") as cwd:
+        done = subprocess.run([path], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=300)
+    text = done.stdout.decode("utf-8", "replace")
+    if done.returncode != 0:
+        text += "\n(bench_bookmarks ended with exit code %d)" % done.returncode
+    return text
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--build-dir", required=True)
+    p.add_argument("--rounds", type=int, default=5)
+    p.add_argument("--warmup", type=int, default=1)
+    p.add_argument("--windows", type=int, default=4, help="further windows opened by clicks")
+    p.add_argument("--navigations", type=int, default=50)
+    p.add_argument("--page-kib", type=int, default=200, help="size of the start and pop-up pages")
+    p.add_argument("--nav-page-kib", type=int, default=4, help="size of each page of the navigation chain")
+    p.add_argument("--settle", type=float, default=2.0, help="seconds after a load before PSS is read")
+    p.add_argument("--pause", type=float, default=1.0, help="seconds between two runs")
+    p.add_argument("--timeout", type=float, default=30.0)
+    p.add_argument("--click-wait", type=float, default=8.0, help="seconds to wait for a click's window")
+    p.add_argument("--chromium-flags", default="", help="QTWEBENGINE_CHROMIUM_FLAGS for both programs")
+    p.add_argument("--json", help="write every run's figures to this file")
+    p.add_argument("--keep", action="store_true", help="keep the temporary directory (logs, profiles)")
+    args = p.parse_args()
+
+    # A runner stopped from outside still takes its programs and its display down with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    bench = Bench(args)
+    print("Display %s, pages on 127.0.0.1:%d, work in %s, load average %.2f"
+          % (bench.display, bench.port, bench.tmp, os.getloadavg()[0]), flush=True)
+    try:
+        results = bench.run()
+    finally:
+        bench.close()
+    bookmarks = run_bookmarks(bench.build)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"args": vars(args), "runs": results, "bookmarks": bookmarks}, f, indent=1)
+    print("load average at the end %.2f" % os.getloadavg()[0])
+    print()
+    print(report(results, args, bookmarks))
+
+
+if __name__ == "__main__":
+    main()
