@@ -1,0 +1,328 @@
+// Shutdown with the scripted engine: which windows a closing window takes along, in which order,
+// which geometry ends up in the per-user settings store, and when the program ends.
+
+#include "app/module1.h"
+#include "bookmarks/Form2.h"
+#include "browser/frmMain.h"
+#include "platform/appinfo.h"
+#include "platform/twips.h"
+#include "secondary/frmBrowser.h"
+#include "support/fakeengine.h"
+#include "support/recordingui.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QPointer>
+#include <QSettings>
+#include <QTest>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+const QStringList kKeys = {QStringLiteral("MainLeft"), QStringLiteral("MainTop"), QStringLiteral("MainWidth"),
+                           QStringLiteral("MainHeight")};
+// Values an earlier run left in the store.
+const QStringList kEarlier = {QStringLiteral("111"), QStringLiteral("222"), QStringLiteral("333"),
+                              QStringLiteral("444")};
+const QByteArray kBookmarks = "http://eins.example/\r\nhttp://zwei.example/\r\n";
+
+QString storeFileName()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, appinfo::title(), appinfo::title()).fileName();
+}
+
+QStringList storedValues()
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, appinfo::title(), appinfo::title());
+    QStringList out;
+    for (const QString &key : kKeys)
+        out << s.value(QStringLiteral("Settings/") + key).toString();
+    return out;
+}
+
+void seedStore()
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, appinfo::title(), appinfo::title());
+    for (int i = 0; i < kKeys.size(); ++i)
+        s.setValue(QStringLiteral("Settings/") + kKeys[i], kEarlier[i]);
+    s.sync();
+}
+
+// The window's outer place and size on the screen, in twips, as decimal text.
+QStringList geometryText(const QWidget *w)
+{
+    const QRect r = w->frameGeometry();
+    return {QString::number(twips::fromPx(r.x())), QString::number(twips::fromPx(r.y())),
+            QString::number(twips::fromPx(r.width())), QString::number(twips::fromPx(r.height()))};
+}
+
+Form *newest()
+{
+    return WindowList::Item(WindowList::Count() - 1);
+}
+} // namespace
+
+class tst_shutdown : public QObject
+{
+    Q_OBJECT
+
+    TestEnv *env = nullptr;
+    RecordingUi *ui = nullptr;
+    int programEnds = 0;
+
+    // What the test watches: windows by label, the order they closed in, and what the store
+    // held when each main window had closed.
+    QHash<QString, QPointer<Form>> windows;
+    QHash<Form *, QString> labels;
+    QStringList closedOrder;
+    QHash<QString, QStringList> storeWhenClosed;
+
+    frmMain *startup() const { return qobject_cast<frmMain *>(windows.value(QStringLiteral("startup")).data()); }
+
+    void watch(const QString &label, Form *w)
+    {
+        windows.insert(label, w);
+        labels.insert(w, label);
+        connect(w, &Form::unloaded, this, [this, w] {
+            const QString label = labels.value(w);
+            closedOrder << label;
+            if (qobject_cast<frmMain *>(w))
+                storeWhenClosed.insert(label, storedValues());
+        });
+    }
+
+    void open(const QString &label)
+    {
+        frmMain *start = startup();
+        const int before = WindowList::Count();
+        if (label.startsWith(QLatin1String("popup"))) {
+            static_cast<FakeEngine *>(start->WebBrowser1)->raiseNewWindow();
+            QVERIFY(qobject_cast<frmMain *>(newest()));
+            // Pop-ups open where the start-up window does; move them apart to tell them apart.
+            const int offset = label == QLatin1String("popup") ? 150 : 210;
+            newest()->move(offset + 50, offset);
+        } else if (label == QLatin1String("secondary")) {
+            start->mnuViewBrowser->trigger();
+            QVERIFY(qobject_cast<frmBrowser *>(newest()));
+        } else if (label == QLatin1String("shared")) {
+            start->Command5_Click();
+            QVERIFY(qobject_cast<frmBrowser *>(newest()));
+        } else if (label == QLatin1String("bookmarks")) {
+            start->Favoriten->trigger();
+            Form2 *dialog = forms::sharedIfLoaded<Form2>();
+            QVERIFY(dialog);
+            QCOMPARE(newest(), dialog);
+            dialog->List1->addItem(QStringLiteral("http://ungespeichert.example/")); // never saved
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown window ") + label));
+        }
+        QCOMPARE(WindowList::Count(), before + 1);
+        watch(label, newest());
+    }
+
+    QStringList loadedLabels() const
+    {
+        QStringList out;
+        for (int i = 0; i < WindowList::Count(); ++i)
+            out << labels.value(WindowList::Item(i), QStringLiteral("?"));
+        return out;
+    }
+
+private slots:
+    void initTestCase() { FakeEngine::install(); }
+
+    void init()
+    {
+        env = new TestEnv;
+        ui = new RecordingUi;
+        // The store follows this test's configuration folder.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, env->configDir());
+        programEnds = 0;
+        forms::setOnEmpty([this] { ++programEnds; });
+        windows.clear();
+        labels.clear();
+        closedOrder.clear();
+        storeWhenClosed.clear();
+
+        env->writeStartSite("http://start.example/\r\n");
+        TestEnv::writeFile(env->programDir() + QStringLiteral("/lesezch.brw"), kBookmarks);
+        seedStore();
+        auto *w = new frmMain;
+        Module1::setMainWindow(w);
+        w->Load();
+        w->Show();
+        watch(QStringLiteral("startup"), w);
+    }
+
+    void cleanup()
+    {
+        forms::setOnEmpty({});
+        delete ui;
+        delete env;
+        ui = nullptr;
+        env = nullptr;
+    }
+
+    void storeIsPerUserUnderTheApplicationTitle()
+    {
+        QCOMPARE(storeFileName(),
+                 env->configDir() + QStringLiteral("/ZARVOBrowser mini/ZARVOBrowser mini.conf"));
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<QStringList>("opened");     // besides the start-up main window, in order
+        QTest::addColumn<QString>("closing");        // the window the user closes
+        QTest::addColumn<bool>("viaBeenden");        // "&Beenden" instead of the close box
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<QStringList>("closedOrder");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<QString>("storedFrom");     // whose geometry the store holds at the end
+
+        const QString startup = QStringLiteral("startup");
+        const QString popup = QStringLiteral("popup");
+        const QString popup2 = QStringLiteral("popup2");
+        const QString secondary = QStringLiteral("secondary");
+        const QString shared = QStringLiteral("shared");
+        const QString bookmarks = QStringLiteral("bookmarks");
+        const QString earlier = QStringLiteral("earlier");
+
+        QTest::newRow("only the start-up window")
+            << QStringList{} << startup << false << false << QStringList{startup} << QStringList{} << startup;
+        QTest::newRow("only the start-up window, Beenden")
+            << QStringList{} << startup << true << false << QStringList{startup} << QStringList{} << startup;
+        QTest::newRow("start-up window minimised")
+            << QStringList{secondary} << startup << false << true << QStringList{secondary, startup} << QStringList{}
+            << earlier;
+        QTest::newRow("start-up window closes a pop-up and the rest, newest first")
+            << QStringList{popup, shared, secondary} << startup << false << false
+            << QStringList{secondary, shared, popup, startup} << QStringList{} << startup;
+        QTest::newRow("nested pop-ups shorten the list under the loop")
+            << QStringList{popup, secondary, popup2} << startup << false << false
+            << QStringList{secondary, popup, popup2, startup} << QStringList{} << startup;
+        QTest::newRow("Beenden in a pop-up with the bookmarks dialog behind it")
+            << QStringList{bookmarks, popup} << popup << true << false << QStringList{bookmarks, popup}
+            << QStringList{startup} << popup;
+        QTest::newRow("Beenden in a pop-up with the bookmarks dialog in front")
+            << QStringList{popup, bookmarks} << popup << true << false << QStringList{bookmarks, popup}
+            << QStringList{startup} << popup;
+        QTest::newRow("closing a secondary window closes only that one")
+            << QStringList{popup, secondary, bookmarks} << secondary << false << false << QStringList{secondary}
+            << QStringList{startup, popup, bookmarks} << earlier;
+        QTest::newRow("closing the shared secondary window closes only that one")
+            << QStringList{shared, secondary} << shared << false << false << QStringList{shared}
+            << QStringList{startup, secondary} << earlier;
+        QTest::newRow("closing the bookmarks dialog closes only that one")
+            << QStringList{secondary, bookmarks} << bookmarks << false << false << QStringList{bookmarks}
+            << QStringList{startup, secondary} << earlier;
+    }
+
+    void closing()
+    {
+        QFETCH(QStringList, opened);
+        QFETCH(QString, closing);
+        QFETCH(bool, viaBeenden);
+        QFETCH(bool, minimised);
+        QFETCH(QStringList, closedOrder);
+        QFETCH(QStringList, remaining);
+        QFETCH(QString, storedFrom);
+
+        for (const QString &label : opened) {
+            open(label);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QPointer<Form> target = windows.value(closing);
+        QVERIFY(target);
+        if (minimised) {
+            target->showMinimized();
+            QVERIFY(target->isMinimized());
+        }
+        QHash<QString, QStringList> geometry;
+        for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
+            if (qobject_cast<frmMain *>(it.value().data()))
+                geometry.insert(it.key(), geometryText(it.value()));
+        }
+        geometry.insert(QStringLiteral("earlier"), kEarlier);
+
+        if (viaBeenden)
+            qobject_cast<frmMain *>(target.data())->mnuFileExit->trigger();
+        else
+            QVERIFY(target->close());
+
+        QCOMPARE(this->closedOrder, closedOrder);
+        QCOMPARE(loadedLabels(), remaining);
+        QCOMPARE(programEnds, remaining.isEmpty() ? 1 : 0);
+        QCOMPARE(storedValues(), geometry.value(storedFrom));
+        // Each main window saves its own geometry as it closes, unless it is minimised.
+        for (const QString &label : this->closedOrder) {
+            if (!storeWhenClosed.contains(label))
+                continue;
+            if (minimised && label == closing)
+                QCOMPARE(storeWhenClosed.value(label), kEarlier); // nothing saved: earlier values stay
+            else
+                QCOMPARE(storeWhenClosed.value(label), geometry.value(label));
+        }
+        // The bookmarks dialog closes without saving its list.
+        QCOMPARE(TestEnv::readFile(env->programDir() + QStringLiteral("/lesezch.brw")), kBookmarks);
+        QCOMPARE(ui->boxes.size(), 0);
+    }
+
+    void valuesAreDecimalTwipsText_data()
+    {
+        QTest::addColumn<QPoint>("place"); // of the window's outer top-left corner, in pixels
+        QTest::newRow("on the screen") << QPoint(40, 30);
+        QTest::newRow("partly off the left edge") << QPoint(-40, 30);
+        QTest::newRow("partly off the top edge") << QPoint(20, -12);
+    }
+
+    void valuesAreDecimalTwipsText()
+    {
+        QFETCH(QPoint, place);
+        frmMain *w = startup();
+        w->move(place);
+        // The offscreen platform places windows where asked, off the screen included.
+        QTRY_COMPARE(w->frameGeometry().topLeft(), place);
+        const QSize outer = w->frameGeometry().size();
+        QVERIFY(w->close());
+
+        const QString conf = QString::fromUtf8(TestEnv::readFile(storeFileName()));
+        QVERIFY2(conf.contains(QStringLiteral("[Settings]")), qPrintable(conf));
+        const QStringList lines = {
+            QStringLiteral("MainLeft=%1").arg(place.x() * 15),
+            QStringLiteral("MainTop=%1").arg(place.y() * 15),
+            QStringLiteral("MainWidth=%1").arg(outer.width() * 15),
+            QStringLiteral("MainHeight=%1").arg(outer.height() * 15),
+        };
+        for (const QString &line : lines)
+            QVERIFY2(conf.split(QLatin1Char('\n')).contains(line), qPrintable(line + QStringLiteral(" in\n") + conf));
+        if (place.x() < 0)
+            QVERIFY(storedValues().first().startsWith(QLatin1Char('-')));
+    }
+
+    void unwritableStoreStillCloses()
+    {
+        open(QStringLiteral("secondary"));
+        open(QStringLiteral("popup"));
+        // A file where the store's folder belongs: the store cannot be written, not even by root.
+        const QString folder = env->configDir() + QStringLiteral("/ZARVOBrowser mini");
+        QVERIFY(QDir(folder).removeRecursively());
+        TestEnv::writeFile(folder, "kein Ordner");
+        QVERIFY(!QSettings(QSettings::NativeFormat, QSettings::UserScope, appinfo::title(), appinfo::title()).isWritable());
+
+        QVERIFY(startup()->close());
+        // The pop-up, closing nested inside the start-up window, takes the secondary window along.
+        QCOMPARE(closedOrder, (QStringList{QStringLiteral("secondary"), QStringLiteral("popup"), QStringLiteral("startup")}));
+        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(programEnds, 1);
+        QCOMPARE(ui->boxes.size(), 0); // nothing is reported
+        QCOMPARE(TestEnv::readFile(folder), QByteArray("kein Ordner"));
+    }
+};
+
+ZARVO_TEST_MAIN(tst_shutdown)
+#include "tst_shutdown.moc"
