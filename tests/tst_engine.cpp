@@ -141,20 +141,25 @@ private slots:
     void silentGovernsTheEnginesDialogs_data()
     {
         QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("stopFurther");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("silent: nothing shows") << true << QStringList();
+        QTest::newRow("silent: nothing shows") << true << false << QStringList();
         QTest::newRow("not silent: every dialog shows, as plain text")
-            << false
+            << false << false
             << QStringList{QStringLiteral("alert:<b>Hallo</b>"), QStringLiteral("confirm:Sicher?"),
                            QStringLiteral("prompt:Name?"), QStringLiteral("scripterror:")};
+        QTest::newRow("the user stops further dialogs of the page")
+            << false << true << QStringList{QStringLiteral("alert:<b>Hallo</b>")};
     }
 
     void silentGovernsTheEnginesDialogs()
     {
         QFETCH(bool, silent);
+        QFETCH(bool, stopFurther);
         QFETCH(QStringList, expected);
         ui.events.clear();
         ui.confirmAnswer = true;
+        ui.stopDialogs = stopFurther;
         QWidget host;
         QtWebEngine engine(&host);
         engine.setSilent(silent);
@@ -167,7 +172,9 @@ private slots:
             seen << (e.startsWith(QLatin1String("scripterror:")) ? QStringLiteral("scripterror:") : e);
         QCOMPARE(seen, expected);
         // A cancelled confirm answers false.
-        QCOMPARE(engine.LocationName(), silent ? QStringLiteral("fertig:false") : QStringLiteral("fertig:true"));
+        const bool confirmed = !silent && !stopFurther;
+        QCOMPARE(engine.LocationName(), confirmed ? QStringLiteral("fertig:true") : QStringLiteral("fertig:false"));
+        ui.stopDialogs = false;
     }
 
     void rendererCrashLeavesTheWindowWithANotice()

@@ -118,23 +118,26 @@ protected:
     QString origin(const QUrl &url) const { return url.host().isEmpty() ? url.toString() : url.host(); }
     QWidget *view() const { return QWebEngineView::forPage(this); }
 
+    // Silent keeps every dialog of the page away; so does the user's "no further dialogs".
+    bool dialogsAllowed() const { return !m_engine->m_silent && !m_engine->m_dialogsStopped; }
+
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override
     {
-        if (!m_engine->m_silent)
-            ui().alert(view(), origin(securityOrigin), msg);
+        if (dialogsAllowed())
+            ui().alert(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
     }
 
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override
     {
-        return !m_engine->m_silent && ui().confirm(view(), origin(securityOrigin), msg);
+        return dialogsAllowed() && ui().confirm(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
     }
 
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                           QString *result) override
     {
-        if (m_engine->m_silent)
+        if (!dialogsAllowed())
             return false;
-        const auto answer = ui().prompt(view(), origin(securityOrigin), msg, defaultValue);
+        const auto answer = ui().prompt(view(), origin(securityOrigin), msg, defaultValue, &m_engine->m_dialogsStopped);
         if (!answer)
             return false;
         *result = *answer;
@@ -145,7 +148,7 @@ protected:
                                   const QString &sourceID) override
     {
         // The system control reported script errors in a dialog; one per page is enough.
-        if (level != ErrorMessageLevel || m_engine->m_silent || m_engine->m_reportedScriptError)
+        if (level != ErrorMessageLevel || !dialogsAllowed() || m_engine->m_reportedScriptError)
             return;
         if (!message.startsWith(QLatin1String("Uncaught")))
             return;
@@ -325,6 +328,7 @@ void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info)
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_busy = true;
         m_reportedScriptError = false;
+        m_dialogsStopped = false;
         queued([this] { emit DownloadBegin(); });
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:

@@ -74,6 +74,38 @@ void setBeforeRenameHook(std::function<void()> hook)
     beforeRename() = std::move(hook);
 }
 
+namespace {
+
+// Writes all bytes to fd; returns 0 or the errno of the failure.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+QByteArray directoryOf(const QByteArray &name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return name.left(slash);
+}
+
+} // namespace
+
 void replaceAtomically(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
@@ -95,47 +127,54 @@ void replaceAtomically(const QString &path, const QByteArray &bytes)
         mode = 0666 & ~mask;
     }
 
-    QByteArray tmpl = name + ".tmpXXXXXX";
+    // The new content goes into a file without a name in the same directory; it gets a name
+    // only once it is complete, so a crash or a kill leaves nothing behind.
     Fd f;
-    f.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (f.fd < 0)
-        raiseErrno(errno, true);
+    QByteArray tmpl;
+    f.fd = ::open(directoryOf(name).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = f.fd >= 0;
+    if (!unnamed) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            raiseErrno(errno, true);
+        tmpl = name + ".tmpXXXXXX"; // file systems without unnamed files
+        f.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (f.fd < 0)
+            raiseErrno(errno, true);
+    }
     auto abandon = [&](int err) {
-        ::close(f.fd);
+        if (f.fd >= 0)
+            ::close(f.fd);
         f.fd = -1;
-        ::unlink(tmpl.constData());
+        if (!tmpl.isEmpty())
+            ::unlink(tmpl.constData());
         raiseErrno(err, true);
     };
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(f.fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            abandon(errno);
-        }
-        p += n;
-        left -= n;
-    }
+    if (const int err = writeAll(f.fd, bytes))
+        abandon(err);
     if (::fchmod(f.fd, mode) != 0)
         abandon(errno);
     if (::fsync(f.fd) != 0)
         abandon(errno);
-    if (::close(f.fd) != 0) {
-        f.fd = -1;
-        const int err = errno;
-        ::unlink(tmpl.constData());
-        raiseErrno(err, true);
-    }
-    f.fd = -1;
     if (beforeRename())
         beforeRename()();
-    if (::rename(tmpl.constData(), name.constData()) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.constData());
-        raiseErrno(err, true);
+    if (unnamed) {
+        // Name it beside the target, then move it over the target in one step.
+        for (int attempt = 0; tmpl.isEmpty(); ++attempt) {
+            QByteArray candidate = name + ".tmp" + QByteArray::number(::getpid()) + "-" + QByteArray::number(attempt);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(f.fd);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
+                tmpl = candidate;
+            else if (errno != EEXIST || attempt > 100)
+                abandon(errno);
+        }
     }
+    if (::close(f.fd) != 0) {
+        f.fd = -1;
+        abandon(errno);
+    }
+    f.fd = -1;
+    if (::rename(tmpl.constData(), name.constData()) != 0)
+        abandon(errno);
 }
 
 } // namespace zarvo::textfile

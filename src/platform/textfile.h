@@ -14,7 +14,7 @@ QByteArray readAll(const QString &path);
 // failed write leaves the previous content whole and no temporary file behind.
 void replaceAtomically(const QString &path, const QByteArray &bytes);
 
-// Test hook: runs after the temporary file is complete, right before the rename.
+// Test hook: runs once the new content is complete, right before it takes the old file's place.
 void setBeforeRenameHook(std::function<void()> hook);
 
 } // namespace zarvo::textfile

@@ -3,12 +3,13 @@
 #include "appinfo.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QVBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,13 +37,21 @@ QMessageBox::Icon toQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+const QString kStopDialogs = QStringLiteral("Keine weiteren Dialoge von dieser Seite anzeigen");
+
 int plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+             bool *stopFurther = nullptr)
 {
     QMessageBox box(icon, title.isEmpty() ? appinfo::title() : title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
-    return box.exec();
+    if (stopFurther)
+        box.setCheckBox(new QCheckBox(kStopDialogs, &box));
+    const int answer = box.exec();
+    if (stopFurther)
+        *stopFurther = box.checkBox()->isChecked();
+    return answer;
 }
 
 class QtUi final : public Ui
@@ -76,31 +85,43 @@ public:
         return dialog.exec() == QDialog::Accepted;
     }
 
-    void alert(QWidget *parent, const QString &origin, const QString &text) override
+    void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
     {
         plainBox(parent, QMessageBox::Information, QStringLiteral("Meldung von ") + origin, text,
-                 QMessageBox::Ok, QMessageBox::Ok);
+                 QMessageBox::Ok, QMessageBox::Ok, stopFurther);
     }
 
-    bool confirm(QWidget *parent, const QString &origin, const QString &text) override
+    bool confirm(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
     {
         return plainBox(parent, QMessageBox::Question, QStringLiteral("Frage von ") + origin, text,
-                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, stopFurther)
             == QMessageBox::Ok;
     }
 
     std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
-                                  const QString &defaultValue) override
+                                  const QString &defaultValue, bool *stopFurther) override
     {
-        QInputDialog dialog(parent);
+        QDialog dialog(parent);
         dialog.setWindowTitle(QStringLiteral("Eingabe für ") + origin);
-        dialog.setLabelText(text); // QInputDialog's label shows plain text
-        dialog.setTextValue(defaultValue);
-        if (auto *label = dialog.findChild<QLabel *>())
-            label->setTextFormat(Qt::PlainText);
-        if (dialog.exec() != QDialog::Accepted)
+        auto *column = new QVBoxLayout(&dialog);
+        auto *label = new QLabel(&dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setText(text);
+        auto *edit = new QLineEdit(defaultValue, &dialog);
+        auto *stop = new QCheckBox(kStopDialogs, &dialog);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(edit), static_cast<QWidget *>(stop),
+                           static_cast<QWidget *>(buttons)})
+            column->addWidget(w);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        if (stopFurther)
+            *stopFurther = stop->isChecked();
+        if (!accepted)
             return std::nullopt;
-        return dialog.textValue();
+        return edit->text();
     }
 
     std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,

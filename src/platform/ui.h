@@ -35,11 +35,12 @@ public:
     // The print dialog; true when the user chose to print. The printer is a QPrinter.
     virtual bool printDialog(QWidget *parent, void *printer) = 0;
 
-    // The engine's own dialogs for a page. Texts from the page are shown as plain text.
-    virtual void alert(QWidget *parent, const QString &origin, const QString &text) = 0;
-    virtual bool confirm(QWidget *parent, const QString &origin, const QString &text) = 0;
+    // The engine's own dialogs for a page. Texts from the page are shown as plain text; the
+    // user may tick that the page shows no further dialogs (stopFurther).
+    virtual void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) = 0;
+    virtual bool confirm(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) = 0;
     virtual std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
-                                          const QString &defaultValue) = 0;
+                                          const QString &defaultValue, bool *stopFurther) = 0;
     virtual std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,
                                              bool proxy) = 0;
     virtual bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) = 0;

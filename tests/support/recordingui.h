@@ -35,6 +35,7 @@ public:
     bool printAnswer = false;
     QString printToPdf; // when set, the print dialog "chooses" a PDF file there
     bool confirmAnswer = true;
+    bool stopDialogs = false; // the user ticks "no further dialogs" in page dialogs
     bool certificateAnswer = false;
     double fakeClock = -1; // < 0: the real clock
     double clockStep = 0.25; // how far the fake clock moves at each pump
@@ -75,18 +76,22 @@ public:
         }
         return printAnswer;
     }
-    void alert(QWidget *, const QString &, const QString &text) override
+    void alert(QWidget *, const QString &, const QString &text, bool *stopFurther) override
     {
         events.append(QStringLiteral("alert:") + text);
+        *stopFurther = stopDialogs;
     }
-    bool confirm(QWidget *, const QString &, const QString &text) override
+    bool confirm(QWidget *, const QString &, const QString &text, bool *stopFurther) override
     {
         events.append(QStringLiteral("confirm:") + text);
+        *stopFurther = stopDialogs;
         return confirmAnswer;
     }
-    std::optional<QString> prompt(QWidget *, const QString &, const QString &text, const QString &) override
+    std::optional<QString> prompt(QWidget *, const QString &, const QString &text, const QString &,
+                                  bool *stopFurther) override
     {
         events.append(QStringLiteral("prompt:") + text);
+        *stopFurther = stopDialogs;
         return std::nullopt;
     }
     std::optional<LoginAnswer> login(QWidget *, const QString &host, const QString &, bool) override
