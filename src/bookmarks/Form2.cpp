@@ -1,13 +1,155 @@
 #include "Form2.h"
 
+#include "app/module1.h"
+#include "bookmarkfile.h"
+#include "browser/frmMain.h"
+#include "platform/failure.h"
+#include "platform/ui.h"
+#include "platform/webengine.h"
+
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 
 namespace zarvo {
 
+using layout::Control;
+using layout::Kind;
+
+const std::vector<Control> &Form2::controlTable()
+{
+    // In the order of the tab key; the label takes no focus.
+    static const std::vector<Control> table = {
+        {QStringLiteral("List1"), Kind::ListBox, {}, 720, 240, 5415, 3765, {}, {}, {}},
+        {QStringLiteral("Command1"), Kind::Button, QStringLiteral("Hinzufügen"), 6480, 600, 1095, 615, {}, {}, {}},
+        {QStringLiteral("Command2"), Kind::Button, QStringLiteral("Entfernen"), 6480, 1440, 1095, 375, {}, {}, {}},
+        {QStringLiteral("Label1"), Kind::Label,
+         QStringLiteral("Um Änderungen zu speichern unbedingt vor dem Schliessen \"Speichern\" klicken!"), 6480, 1920,
+         1095, 975, {QStringLiteral("MS Serif"), 6.75, false}, {}, {}},
+        {QStringLiteral("Command3"), Kind::Button, QStringLiteral("Speichern"), 6480, 3000, 1095, 375, {}, {}, {}},
+        {QStringLiteral("Command4"), Kind::Button, QStringLiteral("Schliessen"), 6480, 3600, 1095, 375, {}, {}, {}},
+    };
+    return table;
+}
+
 Form2::Form2()
 {
+    setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Lesezeichen"));
-    List1 = new QListWidget(client());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(layout::dialogFont());
+
+    const auto widgets = layout::build(client(), controlTable());
+    List1 = qobject_cast<QListWidget *>(widgets[QStringLiteral("List1")]);
+    Command1 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command1")]);
+    Command2 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command2")]);
+    Label1 = qobject_cast<QLabel *>(widgets[QStringLiteral("Label1")]);
+    Command3 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command3")]);
+    Command4 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command4")]);
+
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of text: this keeps a list of many thousand entries quick.
+    List1->setUniformItemSizes(true);
+    Label1->setWordWrap(true);
+
+    QWidget::setTabOrder(List1, Command1);
+    QWidget::setTabOrder(Command1, Command2);
+    QWidget::setTabOrder(Command2, Command3);
+    QWidget::setTabOrder(Command3, Command4);
+    List1->setFocus();
+
+    setFixedClientSize(7770, 4215);
+
+    auto on = [this](QPushButton *button, void (Form2::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { dispatch([&] { (this->*handler)(); }); });
+    };
+    on(Command1, &Form2::Command1_Click);
+    on(Command2, &Form2::Command2_Click);
+    on(Command3, &Form2::Command3_Click);
+    on(Command4, &Form2::Command4_Click);
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { dispatch([this] { List1_DblClick(); }); });
+}
+
+int Form2::ListIndex() const
+{
+    const QList<QListWidgetItem *> selected = List1->selectedItems();
+    return selected.isEmpty() ? -1 : List1->row(selected.first());
+}
+
+QStringList Form2::entries() const
+{
+    QStringList out;
+    out.reserve(List1->count());
+    for (int i = 0; i < List1->count(); ++i)
+        out.append(List1->item(i)->text());
+    return out;
+}
+
+// Failure handling: jump to the end, which warns and then shows the dialog with what was read.
+void Form2::Form_Load()
+{
+    QStringList read;
+    const int failure = runToEnd([&] { bookmarks::ReadBookmarkFile(read); });
+    // The list takes every entry of the file, also beyond 32,767, so that "Speichern" cannot
+    // drop any.
+    List1->addItems(read);
+    if (failure != 0) {
+        ui().messageBox(QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
+                                       "noch nicht vorhanden oder nicht verfügbar."),
+                        QStringLiteral("Achtung"), MsgIcon::Warning);
+        Show();
+    }
+}
+
+// Failure handling: none.
+void Form2::Command1_Click()
+{
+    List1->addItem(Tag);
+}
+
+// Failure handling: jump to the end, which beeps.
+void Form2::Command2_Click()
+{
+    const int failure = runToEnd([&] {
+        const int index = ListIndex();
+        if (index < 0 || index >= List1->count())
+            fail(ErrInvalidCall);
+        delete List1->takeItem(index);
+        // As after any removal, no entry is selected: a second "Entfernen" needs a new choice.
+        List1->clearSelection();
+    });
+    if (failure != 0)
+        ui().beep();
+}
+
+// Failure handling: jump to the end, which shows the number.
+void Form2::Command3_Click()
+{
+    const int failure = runToEnd([&] { bookmarks::WriteBookmarkFile(entries()); });
+    if (failure != 0)
+        ui().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
+                        MsgIcon::Error);
+}
+
+// Failure handling: none.
+void Form2::Command4_Click()
+{
+    Unload();
+}
+
+// Failure handling: none. Always the start-up main window, whichever window opened the dialog.
+void Form2::List1_DblClick()
+{
+    const int index = ListIndex();
+    if (index < 0)
+        return;
+    const QString address = List1->item(index)->text();
+    frmMain *main = Module1::mainWindow();
+    if (!main)
+        fail(ErrObjectNotSet);
+    main->WebBrowser1->Navigate(address);
+    Unload();
 }
 
 } // namespace zarvo

@@ -52,11 +52,6 @@ Form1::Form1()
     QWidget::setTabOrder(Text1, Command1);
     QWidget::setTabOrder(Command1, Command2);
     QWidget::setTabOrder(Command2, Command3);
-    // Enter and Esc press no button.
-    for (QPushButton *button : {Command1, Command2, Command3}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
     Text1->setFocus();
 
     setFixedClientSize(10200, 1560);

@@ -12,7 +12,8 @@ class QPushButton;
 namespace zarvo {
 
 // The start address dialog "Startadresse ändern": type an address or take over the page the
-// main window showed, and save it as the start address. Modeless, one at a time.
+// main window showed, and save it as the start address. Modeless, one at a time. Being a plain
+// window, not a QDialog, it has no default or cancel button: Enter and Esc press nothing.
 class Form1 : public Form
 {
     Q_OBJECT

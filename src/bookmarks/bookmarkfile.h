@@ -1,0 +1,29 @@
+#pragma once
+// The bookmark file: one entry per line, CR LF after every entry, in the program's directory.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zarvo::bookmarks {
+
+// The entries in the bytes: a line ends at CR LF or at a CR alone; a line feed without a
+// carriage return before it stays in the entry; a last line without a terminator is an entry;
+// nothing follows a final terminator; nothing is trimmed. Windows-1252.
+QStringList parseEntries(const QByteArray &bytes);
+
+// Each entry followed by CR LF, Windows-1252 (characters it cannot hold become '?').
+QByteArray formatEntries(const QStringList &entries);
+
+// The program's directory and "lesezch.brw".
+QString BookmarkFilePath();
+
+// Appends the file's entries, in file order, to entries. Fails with the error number when the
+// file cannot be read; then nothing is appended.
+void ReadBookmarkFile(QStringList &entries);
+
+// Writes the entries, index 0 first, as the whole new content of the file. The file is
+// replaced at once, so a failed save (error number) leaves the previous content whole.
+void WriteBookmarkFile(const QStringList &entries);
+
+} // namespace zarvo::bookmarks

@@ -1,0 +1,534 @@
+// The bookmark file and the dialog "Lesezeichen".
+
+#include "app/module1.h"
+#include "bookmarks/Form2.h"
+#include "bookmarks/bookmarkfile.h"
+#include "browser/frmMain.h"
+#include "platform/failure.h"
+#include "platform/twips.h"
+#include "support/fakeengine.h"
+#include "support/recordingui.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+
+const QString kCannotRead = QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
+                                           "noch nicht vorhanden oder nicht verfügbar.");
+
+FakeEngine *engineOf(frmMain *w)
+{
+    return static_cast<FakeEngine *>(w->WebBrowser1);
+}
+
+frmMain *loadStartupWindow(const TestEnv &env)
+{
+    env.writeStartSite("http://start/\r\n");
+    auto *w = new frmMain;
+    Module1::setMainWindow(w);
+    w->Load();
+    engineOf(w)->calls.clear();
+    return w;
+}
+
+// "&Favoriten" in w while its engine shows address.
+Form2 *openDialog(frmMain *w, const QString &address)
+{
+    engineOf(w)->locationURL = address;
+    w->Favoriten_Click();
+    return forms::sharedIfLoaded<Form2>();
+}
+
+QString bookmarkPath(const TestEnv &env)
+{
+    return env.programDir() + QStringLiteral("/lesezch.brw");
+}
+
+QStringList listed(const Form2 *dialog)
+{
+    QStringList out;
+    for (int i = 0; i < dialog->List1->count(); ++i)
+        out << dialog->List1->item(i)->text();
+    return out;
+}
+
+void select(Form2 *dialog, int index)
+{
+    dialog->List1->clearSelection();
+    if (index >= 0)
+        dialog->List1->item(index)->setSelected(true);
+}
+
+// The next widget the tab key reaches; the list's own viewport and scroll bars take no focus.
+QWidget *nextByTab(QWidget *from)
+{
+    QWidget *next = from->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Files may grow to a few bytes only while it lives: writes beyond fail as on a full disk.
+// Unlike permission bits, this also holds for root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class tst_bookmarks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FakeEngine::install(); }
+
+    // Bytes to entries, and (where the bytes are in the written form) entries back to the
+    // same bytes.
+    void bytesBothWays_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("asWritten");
+
+        QTest::newRow("a, b, c") << QByteArray("a\r\nb\r\nc\r\n") << QStringList{"a", "b", "c"} << true;
+        QTest::newRow("no final terminator") << QByteArray("a\r\nb\r\nc") << QStringList{"a", "b", "c"} << false;
+        QTest::newRow("final CR LF adds no entry") << QByteArray("a\r\n") << QStringList{"a"} << true;
+        QTest::newRow("lone CR ends a line") << QByteArray("a\rb\r") << QStringList{"a", "b"} << false;
+        QTest::newRow("CR then CR LF") << QByteArray("\r\r\n") << QStringList{"", ""} << false;
+        QTest::newRow("line feeds only: one entry") << QByteArray("a\nb\nc\n") << QStringList{"a\nb\nc\n"} << false;
+        QTest::newRow("line feed before CR LF") << QByteArray("a\n\r\nb") << QStringList{"a\n", "b"} << false;
+        QTest::newRow("blank line in the middle") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"} << true;
+        QTest::newRow("one empty entry") << QByteArray("\r\n") << QStringList{""} << true;
+        QTest::newRow("blanks kept") << QByteArray("  a  \r\n\tb \r\n") << QStringList{"  a  ", "\tb "} << true;
+        QTest::newRow("Windows-1252") << QByteArray("http://m\xfcller.de/\x80\r\n\x9f\xe4\r\n")
+                                      << QStringList{QStringLiteral("http://müller.de/€"), QStringLiteral("Ÿä")} << true;
+        QTest::newRow("zero byte inside") << QByteArray("a\0b\r\n", 5)
+                                          << QStringList{QStringLiteral("a") + QChar(0) + QStringLiteral("b")} << true;
+        QTest::newRow("zero bytes") << QByteArray() << QStringList{} << true;
+    }
+    void bytesBothWays()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, entries);
+        QFETCH(bool, asWritten);
+        QCOMPARE(bookmarks::parseEntries(bytes), entries);
+        if (asWritten)
+            QCOMPARE(bookmarks::formatEntries(entries), bytes);
+        QCOMPARE(bookmarks::parseEntries(bookmarks::formatEntries(entries)), entries.isEmpty() ? QStringList{} : entries);
+    }
+
+    void characterOutsideTheCodePage()
+    {
+        QCOMPARE(bookmarks::formatEntries({QStringLiteral("http://例え.jp/")}), QByteArray("http://??.jp/\r\n"));
+    }
+
+    // The file lives in the program's directory, whatever the current directory.
+    void fileInTheProgramDirectory()
+    {
+        TestEnv env;
+        QCOMPARE(bookmarks::BookmarkFilePath(), bookmarkPath(env));
+        bookmarks::WriteBookmarkFile({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QCOMPARE(TestEnv::readFile(bookmarkPath(env)), QByteArray("a\r\nb\r\nc\r\n"));
+        QVERIFY(!QFile::exists(env.cwd() + QStringLiteral("/lesezch.brw")));
+
+        QStringList list{QStringLiteral("before")};
+        bookmarks::ReadBookmarkFile(list);
+        QCOMPARE(list, (QStringList{"before", "a", "b", "c"}));
+
+        // An empty list leaves the file there, with zero bytes.
+        bookmarks::WriteBookmarkFile({});
+        QVERIFY(QFile::exists(bookmarkPath(env)));
+        QCOMPARE(QFileInfo(bookmarkPath(env)).size(), 0);
+        QCOMPARE(QDir(env.programDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesezch.brw"});
+    }
+
+    void readFailureAppendsNothing_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("number");
+        QTest::newRow("no file") << "missing" << int(ErrFileNotFound);
+        QTest::newRow("a directory in its place") << "directory" << int(ErrPathAccess);
+        QTest::newRow("no program directory") << "nodir" << int(ErrFileNotFound);
+    }
+    void readFailureAppendsNothing()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(int, number);
+        TestEnv env;
+        if (obstacle == QLatin1String("directory"))
+            QVERIFY(QDir(env.programDir()).mkdir(QStringLiteral("lesezch.brw")));
+        if (obstacle == QLatin1String("nodir"))
+            appinfo::setProgramDirectory(env.programDir() + QStringLiteral("/gone"));
+        QStringList list{QStringLiteral("before")};
+        QCOMPARE(runToEnd([&] { bookmarks::ReadBookmarkFile(list); }), number);
+        QCOMPARE(list, QStringList{"before"});
+    }
+
+    void dialogLayout()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        TestEnv::writeFile(bookmarkPath(env), "http://a/\r\n");
+        Form2 *dialog = openDialog(loadStartupWindow(env), QStringLiteral("http://shown/"));
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(ui.boxes.isEmpty());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Lesezeichen"));
+        QCOMPARE(dialog->client()->size(), QSize(twips::px(7770), twips::px(4215)));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window); // has a taskbar button
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        for (const layout::Control &c : Form2::controlTable()) {
+            QWidget *widget = dialog->client()->findChild<QWidget *>(c.name);
+            QVERIFY2(widget, qPrintable(c.name));
+            QCOMPARE(widget->geometry(),
+                     QRect(twips::px(c.left), twips::px(c.top), twips::px(c.width), twips::px(c.height)));
+            if (auto *button = qobject_cast<QPushButton *>(widget)) {
+                QCOMPARE(button->text(), c.text);
+                QVERIFY(!button->isDefault() && !button->autoDefault());
+            }
+        }
+        QCOMPARE(dialog->Command1->text(), QStringLiteral("Hinzufügen"));
+        QCOMPARE(dialog->Command2->text(), QStringLiteral("Entfernen"));
+        QCOMPARE(dialog->Command3->text(), QStringLiteral("Speichern"));
+        QCOMPARE(dialog->Command4->text(), QStringLiteral("Schliessen"));
+        QCOMPARE(dialog->Label1->text(),
+                 QStringLiteral("Um Änderungen zu speichern unbedingt vor dem Schliessen \"Speichern\" klicken!"));
+        QVERIFY(dialog->Label1->wordWrap());
+        QCOMPARE(dialog->Label1->font().family(), QStringLiteral("MS Serif"));
+        QCOMPARE(dialog->Label1->font().pointSizeF(), 6.75);
+        QCOMPARE(dialog->List1->selectionMode(), QAbstractItemView::SingleSelection);
+
+        QCOMPARE(dialog->focusWidget(), dialog->List1);
+        QCOMPARE(nextByTab(dialog->List1), dialog->Command1);
+        QCOMPARE(nextByTab(dialog->Command1), dialog->Command2);
+        QCOMPARE(nextByTab(dialog->Command2), dialog->Command3);
+        QCOMPARE(nextByTab(dialog->Command3), dialog->Command4);
+
+        // Enter and Esc press no button.
+        QTest::keyClick(dialog->List1, Qt::Key_Return);
+        QTest::keyClick(dialog->List1, Qt::Key_Escape);
+        QVERIFY(dialog->isLoaded());
+        QCOMPARE(listed(dialog), QStringList{"http://a/"});
+    }
+
+    // The first opening without a file: the warning first, then the empty dialog, which can
+    // create the file.
+    void firstOpeningWithoutFile()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        frmMain *w = loadStartupWindow(env);
+        bool checkedWhileOpen = false;
+        ui.whileBoxOpen = [&](const ShownBox &box) {
+            QCOMPARE(box.title, QStringLiteral("Achtung"));
+            QCOMPARE(box.icon, MsgIcon::Warning);
+            Form2 *loading = forms::sharedIfLoaded<Form2>();
+            QVERIFY(loading && !loading->isVisible());
+            QCOMPARE(loading->List1->count(), 0);
+            checkedWhileOpen = true;
+        };
+        Form2 *dialog = openDialog(w, QStringLiteral("http://shown/"));
+        QVERIFY(checkedWhileOpen);
+        QCOMPARE(ui.boxTexts(), QStringList{kCannotRead});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->List1->count(), 0);
+        QCOMPARE(dialog->Tag, QStringLiteral("http://shown/"));
+
+        dialog->Command1->click();
+        dialog->Command3->click();
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(TestEnv::readFile(bookmarkPath(env)), QByteArray("http://shown/\r\n"));
+    }
+
+    void hinzufuegen_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("twice") << "http://shown/" << 2 << QStringList{"a", "b", "http://shown/", "http://shown/"};
+        QTest::newRow("empty Tag") << "" << 1 << QStringList{"a", "b", ""};
+    }
+    void hinzufuegen()
+    {
+        QFETCH(QString, tag);
+        QFETCH(int, presses);
+        QFETCH(QStringList, expected);
+        TestEnv env;
+        RecordingUi ui;
+        TestEnv::writeFile(bookmarkPath(env), "a\r\nb\r\n");
+        Form2 *dialog = openDialog(loadStartupWindow(env), tag);
+        select(dialog, 0);
+        for (int i = 0; i < presses; ++i)
+            dialog->Command1->click();
+        QCOMPARE(listed(dialog), expected);
+        QCOMPARE(dialog->ListIndex(), 0);
+        QCOMPARE(TestEnv::readFile(bookmarkPath(env)), QByteArray("a\r\nb\r\n")); // only "Speichern" writes
+    }
+
+    void entfernen_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("first") << 0 << QStringList{"b", "c", "d"} << 0;
+        QTest::newRow("in the middle") << 2 << QStringList{"a", "b", "d"} << 0;
+        QTest::newRow("last") << 3 << QStringList{"a", "b", "c"} << 0;
+        QTest::newRow("none selected") << -1 << QStringList{"a", "b", "c", "d"} << 1;
+    }
+    void entfernen()
+    {
+        QFETCH(int, selected);
+        QFETCH(QStringList, expected);
+        QFETCH(int, beeps);
+        TestEnv env;
+        RecordingUi ui;
+        TestEnv::writeFile(bookmarkPath(env), "a\r\nb\r\nc\r\nd\r\n");
+        Form2 *dialog = openDialog(loadStartupWindow(env), QStringLiteral("http://shown/"));
+        select(dialog, selected);
+        dialog->Command2->click();
+        QCOMPARE(listed(dialog), expected);
+        QCOMPARE(ui.beeps, beeps);
+        QVERIFY(ui.boxes.isEmpty());
+        QCOMPARE(dialog->ListIndex(), -1);
+    }
+
+    // A double-click opens the entry in the start-up main window, also when a pop-up main
+    // window opened the dialog, and closes the dialog; unsaved changes are gone.
+    void doubleClickOpensInStartupWindow()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        TestEnv::writeFile(bookmarkPath(env), "http://a/\r\nhttp://b/\r\nhttp://c/\r\n");
+        frmMain *w = loadStartupWindow(env);
+        auto *popup = new frmMain;
+        popup->Load();
+        engineOf(popup)->calls.clear();
+        QPointer<Form2> dialog = openDialog(popup, QStringLiteral("http://popup-page/"));
+        dialog->Command1->click(); // unsaved
+
+        QListWidgetItem *third = dialog->List1->item(2);
+        const QPoint at = dialog->List1->visualItemRect(third).center();
+        QTest::mouseClick(dialog->List1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(dialog->List1->viewport(), Qt::LeftButton, {}, at);
+
+        QCOMPARE(engineOf(w)->calls, QStringList{"Navigate:http://c/"});
+        QVERIFY(engineOf(popup)->calls.isEmpty());
+        QVERIFY(!dialog || !dialog->isLoaded());
+
+        Form2 *again = openDialog(popup, QStringLiteral("http://popup-page/"));
+        QCOMPARE(listed(again), (QStringList{"http://a/", "http://b/", "http://c/"}));
+        QVERIFY(ui.boxes.isEmpty());
+    }
+
+    void doubleClickWithoutSelectionDoesNothing()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        TestEnv::writeFile(bookmarkPath(env), "http://a/\r\n");
+        frmMain *w = loadStartupWindow(env);
+        Form2 *dialog = openDialog(w, QStringLiteral("http://shown/"));
+        select(dialog, -1);
+        dialog->List1_DblClick();
+        QTest::mouseDClick(dialog->List1->viewport(), Qt::LeftButton, {}, QPoint(5, dialog->List1->viewport()->height() - 5));
+        QVERIFY(dialog->isLoaded());
+        QVERIFY(engineOf(w)->calls.isEmpty());
+        QVERIFY(ui.boxes.isEmpty() && ui.beeps == 0);
+    }
+
+    // A second "&Favoriten" while the dialog is open renews Tag only: no new read of the file,
+    // the unsaved list stays. Moving on in the main window alone changes nothing.
+    void secondOpeningKeepsTheList()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        TestEnv::writeFile(bookmarkPath(env), "http://a/\r\n");
+        frmMain *w = loadStartupWindow(env);
+        Form2 *dialog = openDialog(w, QStringLiteral("http://first/"));
+        dialog->Command1->click();
+        engineOf(w)->locationURL = QStringLiteral("http://moved-on/");
+        dialog->Command1->click();
+        QCOMPARE(listed(dialog), (QStringList{"http://a/", "http://first/", "http://first/"}));
+
+        TestEnv::writeFile(bookmarkPath(env), "http://changed-on-disk/\r\n");
+        QCOMPARE(openDialog(w, QStringLiteral("http://second/")), dialog);
+        QCOMPARE(dialog->Tag, QStringLiteral("http://second/"));
+        dialog->Command1->click();
+        QCOMPARE(listed(dialog), (QStringList{"http://a/", "http://first/", "http://first/", "http://second/"}));
+        QVERIFY(ui.boxes.isEmpty());
+    }
+
+    // Closing without "Speichern" loses the edits: the next opening shows the file as saved.
+    void closingDiscardsEdits_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Schliessen") << false;
+        QTest::newRow("close box") << true;
+    }
+    void closingDiscardsEdits()
+    {
+        QFETCH(bool, closeBox);
+        TestEnv env;
+        RecordingUi ui;
+        TestEnv::writeFile(bookmarkPath(env), "http://a/\r\nhttp://b/\r\n");
+        frmMain *w = loadStartupWindow(env);
+        QPointer<Form2> dialog = openDialog(w, QStringLiteral("http://shown/"));
+        dialog->Command1->click();
+        select(dialog, 0);
+        dialog->Command2->click();
+        if (closeBox)
+            dialog->close();
+        else
+            dialog->Command4->click();
+        QVERIFY(!dialog || !dialog->isLoaded());
+        QCOMPARE(TestEnv::readFile(bookmarkPath(env)), QByteArray("http://a/\r\nhttp://b/\r\n"));
+        QCOMPARE(listed(openDialog(w, QStringLiteral("http://shown/"))), (QStringList{"http://a/", "http://b/"}));
+        QVERIFY(ui.boxes.isEmpty());
+    }
+
+    // "Speichern" with an empty list: a file of zero bytes, and the next opening shows an empty
+    // list without a warning.
+    void savingAnEmptyList()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        TestEnv::writeFile(bookmarkPath(env), "http://a/\r\n");
+        frmMain *w = loadStartupWindow(env);
+        Form2 *dialog = openDialog(w, QStringLiteral("http://shown/"));
+        select(dialog, 0);
+        dialog->Command2->click();
+        dialog->Command3->click();
+        QVERIFY(dialog->isLoaded());
+        QVERIFY(QFile::exists(bookmarkPath(env)));
+        QCOMPARE(QFileInfo(bookmarkPath(env)).size(), 0);
+        dialog->Command4->click();
+        QCOMPARE(openDialog(w, QStringLiteral("http://shown/"))->List1->count(), 0);
+        QVERIFY(ui.boxes.isEmpty());
+    }
+
+    // A failed save shows its number, keeps the list and leaves the previous file whole.
+    void failedSaveKeepsPreviousFile_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("number");
+        QTest::newRow("a directory in its place") << "directory" << int(ErrPathAccess);
+        QTest::newRow("disk full") << "full" << int(ErrDiskFull);
+        QTest::newRow("no program directory") << "nodir" << int(ErrPathNotFound);
+        QTest::newRow("read-only directory") << "readonly" << int(ErrPermission);
+    }
+    void failedSaveKeepsPreviousFile()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(int, number);
+        if (obstacle == QLatin1String("readonly") && runningAsRoot())
+            QSKIP("Permission bits do not stop root; the disk-full row covers a failing write as root");
+        TestEnv env;
+        RecordingUi ui;
+        const QByteArray previous("http://old/\r\n");
+        TestEnv::writeFile(bookmarkPath(env), previous);
+        frmMain *w = loadStartupWindow(env);
+        Form2 *dialog = openDialog(w, QStringLiteral("http://a-rather-long-address.example/with/a/path"));
+        dialog->Command1->click();
+        dialog->Command1->click();
+        const QStringList before = listed(dialog);
+
+        if (obstacle == QLatin1String("directory")) {
+            QVERIFY(QFile::remove(bookmarkPath(env)));
+            QVERIFY(QDir(env.programDir()).mkdir(QStringLiteral("lesezch.brw")));
+            TestEnv::writeFile(bookmarkPath(env) + QStringLiteral("/inside"), previous);
+        } else if (obstacle == QLatin1String("nodir")) {
+            QVERIFY(QDir(env.programDir()).removeRecursively());
+        } else if (obstacle == QLatin1String("readonly")) {
+            QVERIFY(QFile::setPermissions(env.programDir(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        {
+            std::optional<FileSizeLimit> limit;
+            if (obstacle == QLatin1String("full"))
+                limit.emplace(previous.size() + 10);
+            dialog->Command3->click();
+        }
+        QFile::setPermissions(env.programDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(ui.boxes[0].text, QStringLiteral("Fehler! Fehlernummer: ") + QString::number(number));
+        QCOMPARE(ui.boxes[0].title, QStringLiteral("Achtung"));
+        QCOMPARE(ui.boxes[0].icon, MsgIcon::Error);
+        QVERIFY(dialog->isLoaded());
+        QCOMPARE(listed(dialog), before);
+        if (obstacle == QLatin1String("directory")) {
+            QCOMPARE(TestEnv::readFile(bookmarkPath(env) + QStringLiteral("/inside")), previous);
+        } else if (obstacle != QLatin1String("nodir")) {
+            QCOMPARE(TestEnv::readFile(bookmarkPath(env)), previous);
+            QCOMPARE(QDir(env.programDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesezch.brw"});
+        }
+
+        // Once the obstacle is gone, the next "Speichern" writes every entry.
+        if (obstacle == QLatin1String("directory"))
+            QVERIFY(QDir(bookmarkPath(env)).removeRecursively());
+        QDir().mkpath(env.programDir());
+        dialog->Command3->click();
+        QCOMPARE(ui.boxes.size(), 1);
+        QCOMPARE(bookmarks::parseEntries(TestEnv::readFile(bookmarkPath(env))), before);
+    }
+
+    // More lines than a 16-bit list could hold: all are shown, and saved again unchanged.
+    void moreEntriesThanSixteenBits()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        QByteArray bytes;
+        for (int i = 0; i < 40000; ++i)
+            bytes += "http://example.com/page/" + QByteArray::number(i) + "\r\n";
+        TestEnv::writeFile(bookmarkPath(env), bytes);
+        Form2 *dialog = openDialog(loadStartupWindow(env), QStringLiteral("http://shown/"));
+        QCOMPARE(dialog->List1->count(), 40000);
+        QCOMPARE(dialog->List1->item(39999)->text(), QStringLiteral("http://example.com/page/39999"));
+        dialog->Command3->click();
+        QCOMPARE(TestEnv::readFile(bookmarkPath(env)), bytes);
+        QVERIFY(ui.boxes.isEmpty());
+    }
+};
+
+ZARVO_TEST_MAIN(tst_bookmarks)
+#include "tst_bookmarks.moc"
