@@ -226,11 +226,11 @@ private slots:
         engine->calls.clear();
         w->timTimer->stop();
 
-        QLineEdit *edit = w->cboAddress->lineEdit();
-        edit->clear();
-        QTest::keyClicks(edit, typed);
+        // Keys go to the box, as the focus gives them, not to its inner edit field.
+        w->cboAddress->lineEdit()->clear();
+        QTest::keyClicks(w->cboAddress, typed);
         QVERIFY(engine->calls.isEmpty()); // other keys only type
-        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(w->cboAddress, Qt::Key_Return);
 
         QCOMPARE(engine->calls, QStringList{QStringLiteral("Navigate:") + typed}); // once, unchanged
         QCOMPARE(listEntries(w->cboAddress), QStringList{kStart});

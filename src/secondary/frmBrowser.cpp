@@ -11,7 +11,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -142,7 +141,8 @@ frmBrowser::frmBrowser()
     setClientSize(10335, 8745);
     placeClientAt(2145, 1290);
     area->installEventFilter(this);
-    cboAddress->lineEdit()->installEventFilter(this);
+    // Keys reach the box itself, which has the focus and hands them on to its edit field.
+    cboAddress->installEventFilter(this);
     wire();
 }
 
@@ -190,13 +190,13 @@ bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
         dockTopControls();
         if (isLoaded())
             dispatch([&] { Form_Resize(); });
-    } else if (watched == cboAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    } else if (watched == cboAddress && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent *>(event)->text();
         if (!typed.isEmpty()) {
             int KeyAscii = typed.at(0).unicode();
             dispatch([&] { cboAddress_KeyPress(KeyAscii); });
-            // Enter has done its work: passed on, the box would open its matching list entry
-            // a second time.
+            // Enter has done its work: the box has no use for it, and some Qt versions would
+            // treat it as picking the matching list entry, opening the address twice.
             if (KeyAscii == 13)
                 return true;
         }
