@@ -46,8 +46,10 @@ constexpr qint64 kMaxObjectSize = 64 * 1024 * 1024;
 const bool kHelpSchemeRegistered = [] {
     QWebEngineUrlScheme scheme(kHelpScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Local: pages from the network cannot reach into the help file.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    // Local: pages from the network cannot reach into the help file; a help page may load the
+    // pictures and style sheets of its own file.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
+                    | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(scheme);
     return true;
 }();

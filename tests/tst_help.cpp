@@ -1,0 +1,232 @@
+// The help viewer on the real engine: the help file the build compiles, a fixture help file
+// with pages in several character sets, and files that cannot be shown.
+
+#include "browser/frmMain.h"
+#include "platform/helpviewer.h"
+#include "support/fakeengine.h"
+#include "support/recordingui.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+
+constexpr int kLoadTimeout = 30000;
+
+QString builtHelpFile()
+{
+#ifdef ZARVO_BUILT_HELP_FILE
+    return QStringLiteral(ZARVO_BUILT_HELP_FILE);
+#else
+    return {};
+#endif
+}
+
+QString runJs(QWebEngineView *view, const QString &script)
+{
+    QString result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v.toString();
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
+}
+
+QString bodyText(QWebEngineView *view)
+{
+    return runJs(view, QStringLiteral("document.body ? document.body.innerText : ''"));
+}
+
+// Waits until the page shown holds text.
+bool showsText(QWebEngineView *view, const QString &text)
+{
+    return QTest::qWaitFor([&] { return bodyText(view).contains(text); }, kLoadTimeout);
+}
+
+HelpViewer *viewer()
+{
+    return HelpViewer::current();
+}
+
+} // namespace
+
+class tst_help : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_fixtures;
+    QString m_fixtureHelp;
+
+    void writeFixture(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(m_fixtures.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private slots:
+    // A help file with one page per way of stating (or not stating) the character set. Each
+    // says "Grüße aus Köln" in the bytes of its own character set.
+    void initTestCase()
+    {
+        const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
+        if (chmcmd.isEmpty())
+            return; // the cases that need it skip
+        writeFixture(QStringLiteral("fixture.hhp"),
+                     "[OPTIONS]\r\nCompiled file=fixture.chm\r\nDefault topic=start.htm\r\nTitle=Fixture\r\n\r\n"
+                     "[FILES]\r\nstart.htm\r\nohne.htm\r\nutf8.htm\r\nlatin.htm\r\nbom.htm\r\n");
+        writeFixture(QStringLiteral("start.htm"), "<html><head><title>Start</title></head><body>Start</body></html>");
+        writeFixture(QStringLiteral("ohne.htm"),
+                     "<html><head><title>ohne</title></head><body>Gr\xFC\xDF" "e aus K\xF6ln</body></html>");
+        writeFixture(QStringLiteral("utf8.htm"), "<html><head><meta charset=\"utf-8\"><title>utf8</title></head>"
+                                                 "<body>Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln</body></html>");
+        writeFixture(QStringLiteral("latin.htm"),
+                     "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+                     "<title>latin</title></head><body>Gr\xFC\xDF" "e aus K\xF6ln</body></html>");
+        writeFixture(QStringLiteral("bom.htm"), "\xEF\xBB\xBF<html><head><title>bom</title></head>"
+                                                "<body>Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln</body></html>");
+        QProcess build;
+        build.setWorkingDirectory(m_fixtures.path());
+        build.start(chmcmd, {QStringLiteral("fixture.hhp")});
+        QVERIFY(build.waitForFinished(60000));
+        QCOMPARE(build.exitCode(), 0);
+        m_fixtureHelp = m_fixtures.filePath(QStringLiteral("fixture.chm"));
+        QVERIFY(QFile::exists(m_fixtureHelp));
+    }
+
+    void cleanup()
+    {
+        delete viewer();
+    }
+
+    // The help the build makes: its start topic, a link to a second topic, the style sheet and
+    // the contents from inside the file, umlauts as written.
+    void builtHelpShowsItsDefaultTopic()
+    {
+        if (builtHelpFile().isEmpty())
+            QSKIP("the build makes no help file (ZARVO_BUILD_HELP=OFF)");
+        QVERIFY(HtmlHelpA(nullptr, builtHelpFile(), HH_DISPLAY_TOPIC, 0) != 0);
+        QVERIFY(viewer());
+        QWebEngineView *view = viewer()->view();
+        QVERIFY(showsText(view, QStringLiteral("Begrüßungsfenster")));
+        QCOMPARE(view->url().path(), QStringLiteral("/index.htm"));
+        QCOMPARE(view->title(), QStringLiteral("Willkommen bei ZARVOBrowser mini"));
+        QCOMPARE(viewer()->windowTitle(), QStringLiteral("ZARVOBrowser mini - Hilfe"));
+        QVERIFY(QTest::qWaitFor([&] { return runJs(view, QStringLiteral("document.readyState")) == QLatin1String("complete"); },
+                                kLoadTimeout));
+        QCOMPARE(runJs(view, QStringLiteral("getComputedStyle(document.querySelector('h1')).color")),
+                 QStringLiteral("rgb(11, 79, 156)"));
+        const auto entries = viewer()->contents()->findItems(QStringLiteral("Befehle und Menüs"),
+                                                              Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(entries.size(), 1);
+
+        runJs(view, QStringLiteral("document.querySelector('a[href=\"lesezeichen.htm\"]').click()"));
+        QVERIFY(showsText(view, QStringLiteral("Hinzufügen")));
+        QCOMPARE(view->url().path(), QStringLiteral("/lesezeichen.htm"));
+        QCOMPARE(view->title(), QStringLiteral("Lesezeichen"));
+        QCOMPARE(viewer()->contents()->currentItem()->text(0), QStringLiteral("Lesezeichen"));
+    }
+
+    void charsets_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("no charset declared: Windows-1252") << QStringLiteral("ohne.htm");
+        QTest::newRow("meta charset utf-8") << QStringLiteral("utf8.htm");
+        QTest::newRow("http-equiv charset windows-1252") << QStringLiteral("latin.htm");
+        QTest::newRow("UTF-8 byte order mark") << QStringLiteral("bom.htm");
+    }
+
+    void charsets()
+    {
+        QFETCH(QString, page);
+        if (m_fixtureHelp.isEmpty())
+            QSKIP("chmcmd is not installed");
+        QVERIFY(HtmlHelpA(nullptr, m_fixtureHelp, HH_DISPLAY_TOPIC, 0) != 0);
+        QWebEngineView *view = viewer()->view();
+        QVERIFY(showsText(view, QStringLiteral("Start")));
+        view->load(viewer()->topicUrl(page));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), page.section(QLatin1Char('.'), 0, 0), kLoadTimeout);
+        QCOMPARE(bodyText(view).trimmed(), QStringLiteral("Grüße aus Köln"));
+    }
+
+    void filesThatCannotBeShown_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: no file
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("missing file") << QByteArray() << QStringLiteral("Die Hilfedatei wurde nicht gefunden.");
+        QTest::newRow("not a help file") << QByteArray("kein CHM") << QStringLiteral("Die Hilfedatei kann nicht gelesen werden.");
+        QTest::newRow("empty file") << QByteArray("") << QStringLiteral("Die Hilfedatei kann nicht gelesen werden.");
+    }
+
+    void filesThatCannotBeShown()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, notice);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("zarvohilfe.chm"));
+        if (!content.isNull())
+            TestEnv::writeFile(path, content);
+        QCOMPARE(HtmlHelpA(nullptr, path, HH_DISPLAY_TOPIC, 0), 0);
+        QVERIFY(viewer() && viewer()->isVisible());
+        QVERIFY(showsText(viewer()->view(), notice));
+        QVERIFY(bodyText(viewer()->view()).contains(path));
+    }
+
+    void missingTopicShowsANotice()
+    {
+        if (m_fixtureHelp.isEmpty())
+            QSKIP("chmcmd is not installed");
+        HtmlHelpA(nullptr, m_fixtureHelp, HH_DISPLAY_TOPIC, 0);
+        QWebEngineView *view = viewer()->view();
+        QVERIFY(showsText(view, QStringLiteral("Start")));
+        view->load(viewer()->topicUrl(QStringLiteral("fehlt.htm")));
+        QVERIFY(showsText(view, QStringLiteral("ist in der Hilfedatei nicht enthalten")));
+    }
+
+    // "&Inhalt" opens the help file in the program's directory and reports nothing of its own.
+    void helpCommandOfTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("helpFileThere");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("help file in the program's directory") << true << QStringLiteral("Begrüßungsfenster");
+        QTest::newRow("help file missing") << false << QStringLiteral("Die Hilfedatei wurde nicht gefunden.");
+    }
+
+    void helpCommandOfTheMainWindow()
+    {
+        QFETCH(bool, helpFileThere);
+        QFETCH(QString, shown);
+        if (helpFileThere && builtHelpFile().isEmpty())
+            QSKIP("the build makes no help file (ZARVO_BUILD_HELP=OFF)");
+        TestEnv env;
+        RecordingUi ui;
+        FakeEngine::install();
+        env.writeStartSite("http://start/\r\n");
+        if (helpFileThere)
+            QVERIFY(QFile::copy(builtHelpFile(), env.programDir() + QStringLiteral("/zarvohilfe.chm")));
+        auto *main = new frmMain;
+        main->Load();
+        main->mnuHelpContents->trigger();
+        QVERIFY(viewer());
+        QVERIFY(showsText(viewer()->view(), shown));
+        QVERIFY(ui.events.isEmpty());
+    }
+};
+
+ZARVO_TEST_MAIN(tst_help)
+#include "tst_help.moc"
