@@ -7,6 +7,7 @@
 #include "platform/failure.h"
 #include "platform/twips.h"
 #include "support/fakeengine.h"
+#include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -40,9 +41,7 @@ FakeEngine *engineOf(frmMain *w)
 frmMain *loadStartupWindow(const TestEnv &env)
 {
     env.writeStartSite("http://start/\r\n");
-    auto *w = new frmMain;
-    Module1::setMainWindow(w);
-    w->Load();
+    frmMain *w = test::loadStartupWindow();
     engineOf(w)->calls.clear();
     return w;
 }

@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "support/fakeengine.h"
+#include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -32,13 +33,6 @@ FakeEngine *engineOf(frmMain *w)
     return static_cast<FakeEngine *>(w->WebBrowser1);
 }
 
-frmMain *loadMainWindow()
-{
-    auto *w = new frmMain;
-    Module1::setMainWindow(w);
-    w->Load();
-    return w;
-}
 } // namespace
 
 class tst_mainwindow : public QObject
@@ -53,7 +47,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("http://example.invalid/\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         QCOMPARE(w->windowTitle(), QStringLiteral("ZARVOBrowser"));
         QCOMPARE(w->client()->size(), QSize(twips::px(15195), twips::px(10290)));
         QCOMPARE(w->minimumSize(), w->maximumSize()); // fixed size
@@ -90,7 +84,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         const QList<QWidget *> expected = {(QWidget *)w->Command1, w->Command4, w->Command5, w->Command6,
                                            w->Command7, w->Command2, w->Check1};
         QWidget *current = w->Text1;
@@ -107,7 +101,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         QStringList seen;
         for (QAction *top : w->menuBar()->actions()) {
             seen << top->text();
@@ -227,7 +221,7 @@ private slots:
             QDir(env.cwd()).mkdir(QStringLiteral("StartSite.brw"));
         else
             env.writeStartSite(bytes);
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         QCOMPARE(ui.boxes.size(), 1);
         if (expectedBox.isEmpty())
             QCOMPARE(ui.boxes.first().text, kMissing);
@@ -261,7 +255,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("http://start.invalid/\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         FakeEngine *e = engineOf(w);
         e->calls.clear();
         w->Text1->setText(typed);
@@ -290,7 +284,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         engineOf(w)->failGoBack = true;
         w->Command6->click();
         QCOMPARE(ui.beeps, 1);
@@ -306,7 +300,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         FakeEngine *e = engineOf(w);
         e->calls.clear();
         ui.openAnswers.enqueue(QStringLiteral("/tmp/seite.html"));
@@ -322,7 +316,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         FakeEngine *e = engineOf(w);
         e->raiseDownloadBegin();
         QCOMPARE(w->sbStatusBar->panelText(1), QStringLiteral("laden..."));
@@ -367,7 +361,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         engineOf(w)->raiseProgress(17, 100); // a value to keep
         QCOMPARE(w->ProgressBar1->valueF(), 17.0f);
         engineOf(w)->raiseProgress(progress, progressMax);
@@ -387,7 +381,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         FakeEngine *e = engineOf(w);
         w->Check1->setChecked(ticked);
         e->calls.clear();
@@ -443,7 +437,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("http://start.invalid/\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         if (!startFileThere)
             QFile::remove(env.cwd() + QStringLiteral("/StartSite.brw"));
         const int before = WindowList::Count();
@@ -482,7 +476,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         // An engine that cannot be created makes the request fail before the hand-over.
         setWebEngineFactory([](QWidget *) -> WebEngine * { throw Failure(ErrObjectNotSet); });
         WebEngine *handedOver = engineOf(w)->raiseNewWindow();
@@ -496,7 +490,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        frmMain *w = loadMainWindow();
+        frmMain *w = loadStartupWindow();
         QPointer<frmMain> guard(w);
         w->mnuFileExit->trigger();
         QVERIFY(!w->isLoaded());

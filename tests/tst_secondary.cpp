@@ -6,6 +6,7 @@
 #include "platform/twips.h"
 #include "secondary/frmBrowser.h"
 #include "support/fakeengine.h"
+#include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -32,13 +33,6 @@ FakeEngine *engineOf(frmBrowser *w)
     return static_cast<FakeEngine *>(w->brwWebBrowser);
 }
 
-frmMain *loadMainWindow()
-{
-    auto *w = new frmMain;
-    Module1::setMainWindow(w);
-    w->Load();
-    return w;
-}
 
 QList<frmBrowser *> secondaryWindows()
 {
@@ -89,7 +83,7 @@ private slots:
         env = new TestEnv;
         ui = new RecordingUi;
         env->writeStartSite(kStart.toLatin1() + "\r\n");
-        startup = loadMainWindow();
+        startup = loadStartupWindow();
         startup->Show();
     }
 

@@ -9,6 +9,7 @@
 #include "startaddress/Form1.h"
 #include "startaddress/startaddressfile.h"
 #include "support/fakeengine.h"
+#include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -38,13 +39,6 @@ FakeEngine *engineOf(frmMain *w)
     return static_cast<FakeEngine *>(w->WebBrowser1);
 }
 
-frmMain *loadStartupWindow()
-{
-    auto *w = new frmMain;
-    Module1::setMainWindow(w);
-    w->Load();
-    return w;
-}
 
 // Opens the dialog from the main window's "&Optionen..." while its engine shows address.
 Form1 *openDialog(frmMain *w, const QString &address)

@@ -134,9 +134,9 @@ void replaceAtomically(const QString &path, const QByteArray &bytes)
     f.fd = ::open(directoryOf(name).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     const bool unnamed = f.fd >= 0;
     if (!unnamed) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            raiseErrno(errno, true);
-        tmpl = name + ".tmpXXXXXX"; // file systems without unnamed files
+        // File systems without unnamed files; a named temporary file also tells the precise
+        // reason when the directory cannot take a file at all.
+        tmpl = name + ".tmpXXXXXX";
         f.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
         if (f.fd < 0)
             raiseErrno(errno, true);

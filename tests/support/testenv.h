@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace zarvo::test {
@@ -23,6 +24,9 @@ public:
         QDir::setCurrent(cwd());
         appinfo::setProgramDirectory(programDir());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir()));
+        // Qt fixes the settings location at its first use; point it at this test's folder.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir());
     }
     ~TestEnv()
     {
