@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 using namespace zarvo;
 using namespace zarvo::test;
@@ -36,14 +37,12 @@ QString builtHelpFile()
 
 QString runJs(QWebEngineView *view, const QString &script)
 {
-    QString result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v.toString();
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, 10000);
-    return result;
+    // Shared with the callback, which may come after a timed-out wait has returned.
+    auto answer = std::make_shared<std::pair<bool, QString>>(false, QString());
+    view->page()->runJavaScript(script, [answer](const QVariant &v) { *answer = {true, v.toString()}; });
+    if (!QTest::qWaitFor([&] { return answer->first; }, 10000))
+        return {};
+    return answer->second;
 }
 
 QString bodyText(QWebEngineView *view)
