@@ -20,8 +20,9 @@ int main(int argc, char *argv[])
     }
 
     zarvo::forms::setOnEmpty([] { QCoreApplication::quit(); });
+    zarvo::application::closeWindowsOnTermination();
     zarvo::Module1::Main();
-    if (zarvo::WindowList::Count() == 0)
-        return 0;
-    return app.exec();
+    const int result = zarvo::WindowList::Count() == 0 ? 0 : app.exec();
+    zarvo::application::tearDown();
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "platform/appinfo.h"
+#include "platform/failure.h"
 #include "platform/forms.h"
 #include "platform/layout.h"
 
@@ -8,6 +9,11 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include "platform/qtwebengine.h"
+
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace zarvo::application {
@@ -30,6 +36,44 @@ void setUp(QApplication &app)
     app.setFont(layout::dialogFont());
     // Hidden windows count as loaded: the program ends when the window list is empty.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+} // namespace
+
+void closeWindowsOnTermination()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char byte;
+        [[maybe_unused]] const auto got = ::read(g_signalPipe[1], &byte, 1);
+        if (WindowList::Count() > 0)
+            dispatch([] { WindowList::Item(0)->Unload(); });
+        // Windows that a nested close left behind close too.
+        while (WindowList::Count() > 0)
+            WindowList::Item(WindowList::Count() - 1)->Unload();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(sig, &action, nullptr);
+}
+
+void tearDown()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QtWebEngine::releaseProfile();
 }
 
 bool sandboxUnavailableAsRoot()

@@ -11,6 +11,13 @@ void setUp(QApplication &app);
 // The engine's sandbox cannot run as root. True when we run as root and the user has not
 // turned the sandbox off; the program then explains in German why it cannot start.
 bool sandboxUnavailableAsRoot();
+
+// When the session ends or the program is asked to stop (SIGTERM, SIGHUP, SIGINT), the
+// windows close as if the user closed the oldest one, so its unload handling runs.
+void closeWindowsOnTermination();
+
+// After the event loop: disposes of closed windows and stores the engine profile.
+void tearDown();
 const char *sandboxMessage();
 
 } // namespace zarvo::application

@@ -43,6 +43,8 @@ public:
 
     // The engine's profile: persistent and named; private when another instance holds it.
     static QWebEngineProfile *profile();
+    // At the program's end, after every page is gone: stores what the profile keeps.
+    static void releaseProfile();
     static bool profileIsPrivate();
     // Home and search page addresses, kept as platform settings.
     static QString homePage();
