@@ -58,7 +58,7 @@ const std::vector<Control> &frmAbout1::controlTable()
         {QStringLiteral("lblTitle"), Kind::Label, {}, 1680, 840, 3885, 480, {}, {}, {}},
         {QStringLiteral("lblVersion"), Kind::Label, {}, 1680, 1560, 3885, 225, {}, {}, {}},
         {QStringLiteral("Label3"), Kind::Label, QStringLiteral("kompakter Internetbrowser"), 1680, 2040, 3855, 855, {}, {}, {}},
-        {QStringLiteral("Label1"), Kind::Label, QStringLiteral("Copyright © 2026 Zarvo-Team"), 5880, 1440, 1215, 615, {}, {}, {}},
+        {QStringLiteral("Label1"), Kind::Label, QStringLiteral("© 2026 Zarvo Software"), 5880, 1440, 1215, 615, {}, {}, {}},
         {QStringLiteral("Label2"), Kind::Label, QStringLiteral("Idee und Programmierung: Jonas Zarvowski"), 1560, 4080, 4095, 255, {}, {}, {}},
         {QStringLiteral("Image2"), Kind::Picture, {}, 5760, 240, 1335, 975, {}, {}, QStringLiteral(":/images/picture-right.jpg")},
         {QStringLiteral("Image1"), Kind::Picture, {}, 0, 1080, 1455, 1095, {}, {}, QStringLiteral(":/images/picture-left.jpg")},

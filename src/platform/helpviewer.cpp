@@ -388,9 +388,14 @@ HelpViewer::HelpViewer(QWidget *owner)
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setMovable(false);
-    m_back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Zurück"));
-    m_forward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Vorwärts"));
-    m_home = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Startseite"));
+    auto icon = [this](const char *themeName, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QLatin1String(themeName), style()->standardIcon(fallback));
+    };
+    m_back = bar->addAction(icon("go-previous", QStyle::SP_ArrowBack), QStringLiteral("Zurück"));
+    m_forward = bar->addAction(icon("go-next", QStyle::SP_ArrowForward), QStringLiteral("Vorwärts"));
+    // The help's start topic: the program's own icon, as the style's "home" is a folder.
+    m_home = bar->addAction(QIcon::fromTheme(QStringLiteral("go-home"), QIcon(QStringLiteral(":/images/zarvo.png"))),
+                            QStringLiteral("Startseite"));
     connect(m_back, &QAction::triggered, m_view, &QWebEngineView::back);
     connect(m_forward, &QAction::triggered, m_view, &QWebEngineView::forward);
     connect(m_home, &QAction::triggered, this, [this] {
