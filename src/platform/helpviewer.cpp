@@ -84,15 +84,18 @@ QByteArray htmlContentType(const QByteArray &page)
     return QByteArrayLiteral("text/html;charset=") + (declared.isEmpty() ? QByteArrayLiteral("windows-1252") : declared);
 }
 
+// Text of the file's own (the contents sitemap), read as the engine reads its pages.
 QString decodePage(const QByteArray &page)
 {
-    const QByteArray declared = hasByteOrderMark(page) ? QByteArrayLiteral("utf-8") : declaredCharset(page);
-    if (declared.isEmpty() || declared == "windows-1252" || declared == "iso-8859-1" || declared == "us-ascii")
-        return ansi::decode(page);
-    QStringDecoder decoder(declared.constData(), QStringDecoder::Flag::Stateless);
-    if (hasByteOrderMark(page) || !decoder.isValid())
-        return hasByteOrderMark(page) ? QString::fromUtf8(page) : ansi::decode(page);
-    return decoder(page);
+    if (page.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(page.mid(3));
+    const QByteArray declared = declaredCharset(page);
+    if (!declared.isEmpty()) {
+        QStringDecoder decoder(declared.constData());
+        if (decoder.isValid())
+            return decoder(page);
+    }
+    return ansi::decode(page);
 }
 
 bool isPage(const QString &path)
@@ -303,10 +306,11 @@ QString nextHost()
     return QStringLiteral("h%1").arg(++counter);
 }
 
-// One contents entry of the .hhc sitemap, with the topic it opens.
+// The contents of a help file: a .hhc sitemap of nested lists of entries, each with its name
+// and the topic it opens.
 struct Sitemap
 {
-    // Fills parent's tree from the sitemap's nested lists of entries.
+    // Adds the entries below root, nested as the lists are.
     static void fill(QTreeWidgetItem *root, const QString &text)
     {
         static const QRegularExpression tag(QStringLiteral(R"(<(/?)(ul|object|param)\b([^>]*)>)"),
