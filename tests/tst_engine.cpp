@@ -123,6 +123,27 @@ private slots:
         QVERIFY(!rec.has(QStringLiteral("DocumentComplete:")));
     }
 
+    void addressesTheEngineCannotLoadAreReported_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no scheme") << QStringLiteral("example.invalid") << QStringLiteral("NavigateError:-300:example.invalid");
+        QTest::newRow("scheme only") << QStringLiteral("http://") << QStringLiteral("NavigateError:-300:http://");
+        QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("NavigateError:-300:   ");
+        QTest::newRow("empty: a blank page") << QString() << QStringLiteral("DocumentComplete:about:blank");
+    }
+
+    void addressesTheEngineCannotLoadAreReported()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        engine.Navigate(address);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(expected), 20000);
+    }
+
     void aboutHtmlShowsThatHtml()
     {
         QWidget host;

@@ -214,12 +214,6 @@ void frmMain::wire()
     });
 }
 
-void frmMain::keyPressEvent(QKeyEvent *event)
-{
-    // Enter outside the address box presses nothing.
-    Form::keyPressEvent(event);
-}
-
 bool frmMain::FileExists(const QString &FileName) const
 {
     return startaddress::FileExists(FileName);

@@ -86,7 +86,6 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload(int &Cancel) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void wire();

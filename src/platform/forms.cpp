@@ -56,9 +56,7 @@ QMenuBar *Form::menuBar()
 void Form::placeClientAt(int leftTwips, int topTwips)
 {
     const int menuHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
-    const QSize size = m_client->size();
     setGeometry(twips::px(leftTwips), twips::px(topTwips) - menuHeight, width(), height());
-    Q_UNUSED(size);
 }
 
 void Form::setFixedClientSize(int widthTwips, int heightTwips)
@@ -101,14 +99,12 @@ void Form::ShowModal(QWidget *owner)
     if (owner && parentWidget() != owner)
         setParent(owner, windowFlags());
     setWindowModality(Qt::ApplicationModal);
-    QPointer<Form> self(this);
     QEventLoop loop;
     connect(this, &Form::unloaded, &loop, &QEventLoop::quit);
     show();
     raise();
     activateWindow();
     loop.exec(QEventLoop::DialogExec);
-    Q_UNUSED(self);
 }
 
 void Form::Unload()

@@ -34,6 +34,7 @@ namespace {
 const QByteArray kInlineScheme = QByteArrayLiteral("zarvo-about");
 constexpr int kKeptInlinePages = 20;
 constexpr int kAbortedByEngine = -3; // a navigation that turned into a download, or was replaced
+constexpr int kInvalidUrl = -300;    // the engine's number for an address it cannot load
 
 // Inline pages by token, shared by every engine of the process.
 class InlinePages final : public QWebEngineUrlSchemeHandler
@@ -271,8 +272,10 @@ QtWebEngine::QtWebEngine(QWidget *parent)
     });
     connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
         WebEngine *target = requestNewWindow();
-        if (auto *qt = qobject_cast<QtWebEngine *>(target))
+        if (auto *qt = qobject_cast<QtWebEngine *>(target)) {
+            ++qt->m_navigation; // the request takes the place of what the new window began to open
             request.openIn(qt->m_page);
+        }
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
@@ -413,8 +416,20 @@ QUrl QtWebEngine::urlFor(const QString &address)
     if (!address.isEmpty() && (address.startsWith(QLatin1Char('/')) || address.startsWith(QLatin1String("./")))
         && file.exists())
         return QUrl::fromLocalFile(file.absoluteFilePath());
-    return QUrl(address, QUrl::StrictMode).isValid() ? QUrl(address, QUrl::StrictMode) : QUrl(address);
+    return QUrl(address);
 }
+
+namespace {
+bool loadable(const QUrl &url)
+{
+    if (!url.isValid() || url.isRelative())
+        return false;
+    const QString scheme = url.scheme();
+    const bool needsHost = scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("ftp") || scheme == QLatin1String("ws") || scheme == QLatin1String("wss");
+    return !needsHost || !url.host().isEmpty();
+}
+} // namespace
 
 void QtWebEngine::showInline(const QString &address, const QString &html)
 {
@@ -432,12 +447,26 @@ void QtWebEngine::showInline(const QString &address, const QString &html)
 
 void QtWebEngine::Navigate(const QString &address)
 {
+    const int navigation = ++m_navigation;
     if (address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)
         && address.mid(6).trimmed().startsWith(QLatin1Char('<'))) {
         showInline(address, address.mid(6));
         return;
     }
-    m_page->load(urlFor(address));
+    if (address.isEmpty()) {
+        m_page->load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
+    const QUrl url = urlFor(address);
+    if (!loadable(url)) {
+        // The engine would quietly show an empty page; the user is told instead.
+        queued([this, address, navigation] {
+            if (navigation == m_navigation) // not replaced by a later navigation meanwhile
+                emit NavigateError(address, kInvalidUrl);
+        });
+        return;
+    }
+    m_page->load(url);
 }
 
 void QtWebEngine::GoBack()

@@ -65,6 +65,7 @@ private:
     bool m_busy = false;
     bool m_silent = false;
     bool m_reportedScriptError = false;
+    int m_navigation = 0; // counts navigations, so a late report of a replaced one is dropped
     bool m_dialogsStopped = false; // the user asked for no further dialogs of this page
     QHash<QString, QString> m_inlineAddresses; // token -> address as navigated
     QStringList m_inlineOrder;
