@@ -3,6 +3,7 @@
 #include "platform/failure.h"
 #include "platform/qtwebengine.h"
 #include "support/httpserver.h"
+#include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testmain.h"
 
@@ -41,11 +42,7 @@ struct Recorder : QObject
 
 QString runJs(QtWebEngine &engine, const QString &script)
 {
-    // The answer may come after the wait has given up: keep it off the stack.
-    auto answer = std::make_shared<std::pair<bool, QString>>();
-    engine.page()->runJavaScript(script, [answer](const QVariant &v) { *answer = {true, v.toString()}; });
-    QTest::qWaitFor([&] { return answer->first; }, 10000);
-    return answer->second;
+    return test::runJs(engine.page(), script);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/helpviewer.h"
 #include "support/fakeengine.h"
 #include "support/recordingui.h"
+#include "support/pagescript.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -37,12 +38,7 @@ QString builtHelpFile()
 
 QString runJs(QWebEngineView *view, const QString &script)
 {
-    // Shared with the callback, which may come after a timed-out wait has returned.
-    auto answer = std::make_shared<std::pair<bool, QString>>(false, QString());
-    view->page()->runJavaScript(script, [answer](const QVariant &v) { *answer = {true, v.toString()}; });
-    if (!QTest::qWaitFor([&] { return answer->first; }, 10000))
-        return {};
-    return answer->second;
+    return test::runJs(view->page(), script);
 }
 
 QString bodyText(QWebEngineView *view)

@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/qtwebengine.h"
 #include "support/httpserver.h"
+#include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -32,11 +33,7 @@ QtWebEngine *engineOf(frmMain *w)
 
 QString pageText(frmMain *w)
 {
-    // The answer may come after the wait has given up: keep it off the stack.
-    auto answer = std::make_shared<std::pair<bool, QString>>();
-    engineOf(w)->page()->toPlainText([answer](const QString &t) { *answer = {true, t}; });
-    QTest::qWaitFor([&] { return answer->first; }, 10000);
-    return answer->second;
+    return test::pageText(engineOf(w)->page());
 }
 
 frmMain *openMainWindow()

@@ -1,0 +1,29 @@
+#pragma once
+// Runs a script in a page of the real engine and waits for its answer.
+
+#include <QTest>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <memory>
+#include <utility>
+
+namespace zarvo::test {
+
+inline QString runJs(QWebEnginePage *page, const QString &script)
+{
+    // The answer may come after the wait has given up: it is kept off the stack.
+    auto answer = std::make_shared<std::pair<bool, QString>>(false, QString());
+    page->runJavaScript(script, [answer](const QVariant &v) { *answer = {true, v.toString()}; });
+    QTest::qWaitFor([&] { return answer->first; }, 10000);
+    return answer->second;
+}
+
+inline QString pageText(QWebEnginePage *page)
+{
+    auto answer = std::make_shared<std::pair<bool, QString>>(false, QString());
+    page->toPlainText([answer](const QString &t) { *answer = {true, t}; });
+    QTest::qWaitFor([&] { return answer->first; }, 10000);
+    return answer->second;
+}
+
+} // namespace zarvo::test
