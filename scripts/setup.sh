@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth poppler-utils
   hardinfo
   xdotool
+  librsvg2-bin dpkg-dev desktop-file-utils appstream python3
 )
 
 missing=()

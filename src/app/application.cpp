@@ -32,6 +32,8 @@ void setUp(QApplication &app)
     QApplication::setApplicationName(appinfo::title());
     QApplication::setApplicationVersion(QStringLiteral("1.0.1"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/zarvo.png")));
+    // Lets the desktop match the windows to the launcher and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.zarvo.zarvobrowser"));
     layout::registerFontSubstitutes();
     app.setFont(layout::dialogFont());
     // Hidden windows count as loaded: the program ends when the window list is empty.
