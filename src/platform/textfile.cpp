@@ -42,7 +42,9 @@ QByteArray readAll(const QString &path)
         fail(ErrBadFileName);
     const QByteArray name = QFile::encodeName(path);
     Fd f;
-    f.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come; an ordinary
+    // file reads the same either way.
+    f.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (f.fd < 0)
         raiseErrno(errno, false);
     struct stat st {};
