@@ -83,11 +83,6 @@ QWidget *nextByTab(QWidget *from)
     return next;
 }
 
-bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}
-
 // Files may grow to a few bytes only while it lives: writes beyond fail as on a full disk.
 // Unlike permission bits, this also holds for root.
 class FileSizeLimit
@@ -454,14 +449,11 @@ private slots:
         QTest::newRow("a directory in its place") << "directory" << int(ErrPathAccess);
         QTest::newRow("disk full") << "full" << int(ErrDiskFull);
         QTest::newRow("no program directory") << "nodir" << int(ErrPathNotFound);
-        QTest::newRow("read-only directory") << "readonly" << int(ErrPermission);
     }
     void failedSaveKeepsPreviousFile()
     {
         QFETCH(QString, obstacle);
         QFETCH(int, number);
-        if (obstacle == QLatin1String("readonly") && runningAsRoot())
-            QSKIP("Permission bits do not stop root; the disk-full row covers a failing write as root");
         TestEnv env;
         RecordingUi ui;
         const QByteArray previous("http://old/\r\n");
@@ -478,8 +470,6 @@ private slots:
             TestEnv::writeFile(bookmarkPath(env) + QStringLiteral("/inside"), previous);
         } else if (obstacle == QLatin1String("nodir")) {
             QVERIFY(QDir(env.programDir()).removeRecursively());
-        } else if (obstacle == QLatin1String("readonly")) {
-            QVERIFY(QFile::setPermissions(env.programDir(), QFile::ReadOwner | QFile::ExeOwner));
         }
         {
             std::optional<FileSizeLimit> limit;
@@ -487,7 +477,6 @@ private slots:
                 limit.emplace(previous.size() + 10);
             dialog->Command3->click();
         }
-        QFile::setPermissions(env.programDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QCOMPARE(ui.boxes.size(), 1);
         QCOMPARE(ui.boxes[0].text, QStringLiteral("Fehler! Fehlernummer: ") + QString::number(number));

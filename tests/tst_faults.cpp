@@ -15,6 +15,7 @@
 #include "browser/frmMain.h"
 #include "info/frmAbout1.h"
 #include "platform/appinfo.h"
+#include "platform/peruser.h"
 #include "platform/textfile.h"
 #include "startaddress/Form1.h"
 #include "support/fakeengine.h"
@@ -478,6 +479,14 @@ private slots:
         const Target t = targetFor(target);
         QCOMPARE(listingOf(run.result), QStringList{t.fileName}); // no temporary file left behind
         QCOMPARE(bytesOf(run.result), t.previous);                // byte for byte as before
+        if (target == QLatin1String("bookmarks") && obstacle == QLatin1String("readonlydir")) {
+            // As installed system-wide: the save goes to the user's own copy of the folder.
+            QVERIFY(run.result[QStringLiteral("boxes")].toArray().isEmpty());
+            const QString copy = peruser::copyOf(run.folder + QLatin1Char('/') + t.fileName);
+            QVERIFY(bookmarks::parseEntries(TestEnv::readFile(copy)).contains(kNewAddress));
+            QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+            return;
+        }
         if (number == 0) {
             QVERIFY(run.killed);
             return;

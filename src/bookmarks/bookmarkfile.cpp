@@ -2,6 +2,7 @@
 
 #include "platform/ansi.h"
 #include "platform/appinfo.h"
+#include "platform/peruser.h"
 #include "platform/textfile.h"
 
 namespace zarvo::bookmarks {
@@ -42,12 +43,12 @@ QString BookmarkFilePath()
 
 void ReadBookmarkFile(QStringList &entries)
 {
-    entries.append(parseEntries(textfile::readAll(BookmarkFilePath())));
+    entries.append(parseEntries(textfile::readAll(peruser::pathToRead(BookmarkFilePath()))));
 }
 
 void WriteBookmarkFile(const QStringList &entries)
 {
-    textfile::replaceAtomically(BookmarkFilePath(), formatEntries(entries));
+    peruser::replace(BookmarkFilePath(), formatEntries(entries));
 }
 
 } // namespace zarvo::bookmarks
