@@ -13,7 +13,8 @@ bash "$here/scripts/setup.sh"
 if [ -z "${BENCH_NO_BUILD:-}" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   targets=(zarvobrowser zarvo_baseline)
-  if cmake --build "$build" --target help 2>/dev/null | grep -q 'bench_bookmarks'; then
+  known="$(cmake --build "$build" --target help 2>/dev/null || true)"
+  if grep -q 'bench_bookmarks' <<<"$known"; then
     targets+=(bench_bookmarks)
   fi
   cmake --build "$build" -j2 --target "${targets[@]}"

@@ -9,11 +9,14 @@ X server's map notifications (Xlib through ctypes) and clicked with xdotool.
 
 Each run measures:
   - start to the first page's onload, and start to the main window mapped;
-  - PSS of the whole process tree 2 s after the page has loaded with one main window, and
-    again 2 s after 4 further windows opened by clicks on a target=_blank link have loaded;
+  - PSS and USS of the whole process tree 2 s after the page has loaded with one main window,
+    and again 2 s after 4 further windows opened by clicks on a target=_blank link have
+    loaded, in all and by process;
   - the time per navigation over a chain of local pages, each page's onload going on to the
-    next one.
-Only the standard library is used.
+    next one;
+  - the CPU time of the tree, by process, up to the first page and over the navigations.
+Only the standard library is used. Flags for the engine go to both programs alike:
+  --chromium-flags=--enable-low-end-device-mode
 """
 
 import argparse
@@ -26,6 +29,7 @@ import select
 import shutil
 import signal
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -182,6 +186,8 @@ class QuietServer(http.server.ThreadingHTTPServer):
 class XWatcher:
     """Records every top-level window that gets mapped: time, title, geometry."""
 
+    DestroyNotify = 17
+    UnmapNotify = 18
     MapNotify = 19
     SubstructureNotifyMask = 1 << 19
 
@@ -219,6 +225,7 @@ class XWatcher:
         x.XSelectInput(self.dpy, self.root, self.SubstructureNotifyMask)
         self.cond = threading.Condition()
         self.maps = []  # dicts: t, wid, title, x, y, w, h
+        self.gone = []  # (time, wid) of windows unmapped or destroyed
         self.stopping = False
         self.thread = threading.Thread(target=self._loop, daemon=True)
         self.thread.start()
@@ -254,9 +261,14 @@ class XWatcher:
                 continue
             self.x.XNextEvent(self.dpy, event)
             t = time.monotonic()
-            if event[0] & 0xFFFFFFFF != self.MapNotify or event[6] & 0xFFFFFFFF:
-                continue  # not a map, or an override-redirect window (menu, tooltip)
+            kind = event[0] & 0xFFFFFFFF
             wid = event[5] & 0xFFFFFFFFFFFFFFFF
+            if kind in (self.UnmapNotify, self.DestroyNotify):
+                with self.cond:
+                    self.gone.append((t, wid))
+                continue
+            if kind != self.MapNotify or event[6] & 0xFFFFFFFF:
+                continue  # not a map, or an override-redirect window (menu, tooltip)
             if not self.x.XGetWindowAttributes(self.dpy, wid, attrs):
                 continue  # gone already
             entry = {"t": t, "wid": wid, "title": self._title(wid),
@@ -283,10 +295,53 @@ class XWatcher:
             found = [m for m in self.maps if m["t"] >= since and m["title"] in titles]
         return found[0] if found else None
 
+    def first_gone(self, wid, since):
+        with self.cond:
+            times = [t for t, w in self.gone if w == wid and t >= since]
+        return times[0] if times else None
+
     def first_map(self, since, until):
         with self.cond:
             found = [m for m in self.maps if since <= m["t"] <= until]
         return found[0] if found else None
+
+
+class OpenWatcher:
+    """Notes when files in a directory are opened (inotify through ctypes). The program opens
+    StartSite.brw right before it asks its engine for the start page, and the splash wait
+    begins right after that."""
+
+    IN_OPEN = 0x20
+
+    def __init__(self, directory):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, directory.encode(), self.IN_OPEN) < 0:
+            raise OSError(ctypes.get_errno(), "inotify on " + directory)
+        self.lock = threading.Lock()
+        self.opens = []  # (time, name)
+        threading.Thread(target=self._loop, daemon=True).start()
+
+    def _loop(self):
+        while True:
+            select.select([self.fd], [], [])
+            t = time.monotonic()
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                continue
+            pos = 0
+            while pos + 16 <= len(data):
+                _, _, _, size = struct.unpack_from("iIII", data, pos)
+                name = data[pos + 16:pos + 16 + size].rstrip(b"\0").decode("utf-8", "replace")
+                with self.lock:
+                    self.opens.append((t, name))
+                pos += 16 + size
+
+    def first_open(self, name, since):
+        with self.lock:
+            times = [t for t, n in self.opens if n == name and t >= since]
+        return times[0] if times else None
 
 
 def start_xvfb():
@@ -340,19 +395,104 @@ def process_tree(pid):
     return tree
 
 
-def pss_mib(pid):
-    """PSS of pid and all its descendants, in MiB."""
-    total_kib = 0
-    for p in process_tree(pid):
+def memory_mib(pid):
+    """PSS and USS (private pages only) of pid and all its descendants, in MiB, in all and
+    by process kind."""
+    pss = uss = 0
+    by_kind = {}
+    for p, kind in process_kinds(pid).items():
+        p_pss = p_uss = 0
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
                     if line.startswith("Pss:"):
-                        total_kib += int(line.split()[1])
-                        break
+                        p_pss = int(line.split()[1])
+                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                        p_uss += int(line.split()[1])
         except OSError:
-            pass  # the process ended meanwhile
-    return total_kib / 1024.0
+            continue  # the process ended meanwhile
+        pss += p_pss
+        uss += p_uss
+        k = by_kind.setdefault(kind, [0.0, 0.0])
+        k[0] += p_pss / 1024.0
+        k[1] += p_uss / 1024.0
+    return pss / 1024.0, uss / 1024.0, by_kind
+
+
+def save_smaps(pid, path):
+    """Keeps the full smaps of every process of the tree, for a closer look afterwards."""
+    with open(path, "w") as out:
+        for p, kind in process_kinds(pid).items():
+            try:
+                with open("/proc/%d/smaps" % p) as f:
+                    out.write("### pid %d %s\n" % (p, kind))
+                    out.write(f.read())
+            except OSError:
+                pass
+
+
+def engine_users_outside(pid):
+    """Processes outside the tree under pid that map the engine's library. They share its
+    pages with the tree and so lower the tree's PSS: a run with them is less comparable."""
+    tree = set(process_tree(pid))
+    count = 0
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) in tree:
+            continue
+        try:
+            with open("/proc/%s/maps" % name) as f:
+                if "libQt6WebEngineCore" in f.read():
+                    count += 1
+        except OSError:
+            continue
+    return count
+
+
+def process_kinds(pid):
+    """Each process of the tree under pid with its kind: the program itself, and the
+    engine's helpers by their --type; a renderer is forked by the zygote without a new
+    command line, so a zygote's child is taken for one."""
+    kinds = {}
+
+    def walk(p, parent_kind, kids):
+        kind = "program"
+        if parent_kind is not None:
+            try:
+                with open("/proc/%d/cmdline" % p, "rb") as f:
+                    args = f.read().split(b"\0")
+            except OSError:
+                return
+            kind = "other"
+            for arg in args:
+                if arg.startswith(b"--type="):
+                    kind = arg[7:].decode()
+            if kind == "zygote" and parent_kind in ("zygote", "renderer"):
+                kind = "renderer"
+        kinds[p] = kind
+        for child in kids.get(p, []):
+            walk(child, kind, kids)
+
+    walk(pid, None, children_map())
+    return kinds
+
+
+def cpu_by_kind(pid):
+    """CPU seconds (user and system) used so far by the tree under pid, by process kind."""
+    tick = os.sysconf("SC_CLK_TCK")
+    total = {}
+    for p, kind in process_kinds(pid).items():
+        try:
+            with open("/proc/%d/stat" % p) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        # utime and stime are fields 14 and 15 of stat, 11 and 12 after the command name.
+        total[kind] = total.get(kind, 0.0) + (int(fields[11]) + int(fields[12])) / tick
+    return total
+
+
+def cpu_delta(before, after):
+    return {k: after.get(k, 0.0) - before.get(k, 0.0) for k in after}
 
 
 def stop_tree(proc):
@@ -397,7 +537,6 @@ class Bench:
                 sys.exit("missing %s: build it first (bench/run.sh does)" % path)
         self.tmp = tempfile.mkdtemp(prefix="zarvo-bench-")
         self.recorder = Recorder()
-        self.click_time = [0.0]
         self.current = None
         handler = make_handler(self.recorder, filler(args.page_kib), filler(args.nav_page_kib), args.navigations)
         self.server = QuietServer(("127.0.0.1", 0), handler)
@@ -406,6 +545,9 @@ class Bench:
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.xvfb, self.display = start_xvfb()
         self.x = XWatcher(self.display)
+        for program in (OURS, BASE):
+            os.makedirs(os.path.join(self.tmp, "work-" + program))
+        self.opens = OpenWatcher(os.path.join(self.tmp, "work-" + OURS))
         home = os.path.join(self.tmp, "home")
         runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(home)
@@ -436,7 +578,6 @@ class Bench:
     def launch(self, program, session):
         url = "http://127.0.0.1:%d/start?s=%s" % (self.port, session)
         work = os.path.join(self.tmp, "work-" + program)
-        os.makedirs(work, exist_ok=True)
         log = open(os.path.join(self.tmp, "%s.log" % session), "wb")
         if program == OURS:
             with open(os.path.join(work, "StartSite.brw"), "wb") as f:
@@ -444,6 +585,9 @@ class Bench:
             cmd = [self.ours_bin]
         else:
             cmd = [self.base_bin, url]
+        if self.args.wrap:
+            # A profiler or tracer in front of both programs alike; the figures then include it.
+            cmd = [w.format(session=session, tmp=self.tmp) for w in self.args.wrap.split()] + cmd
         t0 = time.monotonic()
         proc = subprocess.Popen(cmd, cwd=work, env=self.env, stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT, start_new_session=True)
@@ -451,17 +595,16 @@ class Bench:
         return proc, t0
 
     def click_until(self, window, across, happened):
-        """Clicks into window at the fraction across of its width until happened() gives
-        something. A page that has just loaded may not take clicks yet; each further click
-        waits long enough that a slow but taken click is not doubled. Returns the time of the
-        click that worked and the number of clicks."""
+        """Clicks into window at the fraction across of its width until happened(time of the
+        click) gives something. A page that has just loaded may not take clicks yet; each
+        further click waits long enough that a slow but taken click is not doubled. Returns
+        the time of the click that worked and the number of clicks."""
         for tries in range(1, 4):
             since = time.monotonic()
-            self.click_time[0] = since
             click(self.display, window["x"] + int(window["w"] * across), window["y"] + window["h"] // 2)
             deadline = since + self.args.click_wait
             while time.monotonic() < deadline:
-                if happened() is not None:
+                if happened(since) is not None:
                     return since, tries
                 time.sleep(0.02)
         raise TimeoutError("clicks into %r went unanswered" % window["title"])
@@ -476,38 +619,56 @@ class Bench:
         r = {"program": program, "session": session}
         try:
             t_load = rec.wait(session, "cb", "load", 0, a.timeout)
+            load_cpu = cpu_by_kind(proc.pid)
             main = self.x.wait_map(t0, main_titles, 1, a.timeout)
             t_req = rec.find(session, "get", "/start")
             first = self.x.first_map(t0, main["t"])
+            r["load_cpu"] = load_cpu
+            # The splash screen closes right when the wait ends; the main window should follow.
+            t_splash_gone = self.x.first_gone(first["wid"], t0) if program == OURS and first else None
+            r["splash_closed"] = (t_splash_gone - t0) if t_splash_gone else None
+            t_read = self.opens.first_open("StartSite.brw", t0) if program == OURS else None
+            r["start_file_read"] = (t_read - t0) if t_read else None
             r.update(load=t_load - t0, shown=main["t"] - t0, request=t_req - t0,
                      first_window=(first["t"] - t0) if first else None,
                      shown_after_load=main["t"] >= t_load)
 
             time.sleep(max(0.0, max(t_load, main["t"]) + a.settle - time.monotonic()))
-            r["pss1"] = pss_mib(proc.pid)
+            r["pss1"], r["uss1"], r["mem1"] = memory_mib(proc.pid)
+            if a.keep:
+                save_smaps(proc.pid, os.path.join(self.tmp, session + "-1.smaps"))
+            r["outside1"] = engine_users_outside(proc.pid)
 
             newest, clicks = main, 0
             for k in range(1, a.windows + 1):
                 # The left half of every page is a target=_blank link.
                 since, tries = self.click_until(newest, 0.25,
-                                                lambda: self.x.find_map(self.click_time[0], more_titles))
+                                                lambda t: self.x.find_map(t, more_titles))
                 clicks += tries
                 t_popup = rec.wait(session, "cb", "popup", k, a.timeout)
                 newest = self.x.wait_map(since, more_titles, 1, a.timeout)
                 r["window%d" % k] = t_popup - since
             time.sleep(max(0.0, t_popup + a.settle - time.monotonic()))
-            r["pss5"] = pss_mib(proc.pid)
+            r["pss5"], r["uss5"], r["mem5"] = memory_mib(proc.pid)
+            if a.keep:
+                save_smaps(proc.pid, os.path.join(self.tmp, session + "-5.smaps"))
+            r["outside5"] = engine_users_outside(proc.pid)
             r["per_window"] = (r["pss5"] - r["pss1"]) / a.windows
+            r["uss_per_window"] = (r["uss5"] - r["uss1"]) / a.windows
             r["processes"] = len(process_tree(proc.pid))
-            r["windows_mapped"] = len([m for m in self.x.maps if m["t"] >= t0 and m["title"] in more_titles])
+            # A click taken twice would show as a second page with the same number.
+            r["windows_opened"] = len([e for e in rec.events if e[1] == session and e[3] == "popup"])
             r["clicks"] = clicks
 
             # The right half starts the chain of navigations in the newest window.
-            self.click_until(newest, 0.75, lambda: rec.find(session, "get", "/nav", 0))
+            cpu_before = cpu_by_kind(proc.pid)
+            self.click_until(newest, 0.75, lambda t: rec.find(session, "get", "/nav", 0))
             t_last = rec.wait(session, "cb", "nav", a.navigations, a.timeout + a.navigations)
+            r["nav_cpu"] = cpu_delta(cpu_before, cpu_by_kind(proc.pid))
             times = [rec.find(session, "cb", "nav", n) for n in range(a.navigations + 1)]
             steps = [b - c for b, c in zip(times[1:], times[:-1])]
             r["nav_median"] = statistics.median(steps)
+            r["t0"], r["nav_span"] = t0, [times[0], t_last]
             r["nav_mean"] = (t_last - times[0]) / a.navigations
         finally:
             stop_tree(proc)
@@ -520,16 +681,19 @@ class Bench:
         total = a.warmup + a.rounds
         for rnd in range(total):
             counted = rnd >= a.warmup
-            for program in (OURS, BASE):
+            for program in ((a.only,) if a.only else (OURS, BASE)):
                 session = "%s-%d" % (program, rnd)
                 r = self.run_once(program, session)
                 r["counted"] = counted
                 results.append(r)
-                print("  %-8s round %d%s: load %.3f s, shown %.3f s, PSS %.0f / %.0f MiB, nav %.1f ms, "
-                      "further windows loaded after %s s"
+                print("  %-8s round %d%s: load %.3f s, shown %.3f s, PSS %.0f / %.0f MiB, USS %.0f / %.0f MiB, "
+                      "nav %.1f ms, further windows loaded after %s s"
                       % (program, rnd, "" if counted else " (warm-up)", r["load"], r["shown"], r["pss1"],
-                         r["pss5"], r["nav_median"] * 1000,
+                         r["pss5"], r["uss1"], r["uss5"], r["nav_median"] * 1000,
                          " ".join("%.2f" % r["window%d" % k] for k in range(1, a.windows + 1))), flush=True)
+                if r["windows_opened"] != a.windows:
+                    print("    warning: %d further windows came up instead of %d; its memory figures are off"
+                          % (r["windows_opened"], a.windows), flush=True)
                 time.sleep(a.pause)
         return results
 
@@ -544,6 +708,8 @@ def report(results, args, bookmarks):
     counted = [r for r in results if r["counted"]]
     ours = [r for r in counted if r["program"] == OURS]
     base = [r for r in counted if r["program"] == BASE]
+    if not ours or not base:
+        return "One program only: its figures are in the lines above."
     lines = []
     add = lines.append
     add("ZARVOBrowser mini against the bare-engine baseline: %d rounds after %d warm-up, medians [min-max]"
@@ -566,23 +732,62 @@ def report(results, args, bookmarks):
     ratios["pss1"] = row("2. PSS, one main window", "pss1", 1, "MiB")
     row("   PSS, %d further windows" % args.windows, "pss5", 1, "MiB")
     ratios["per_window"] = row("   PSS per further window", "per_window", 1, "MiB", "%.1f")
+    row("   USS (private pages), one main window", "uss1", 1, "MiB")
+    row("   USS per further window", "uss_per_window", 1, "MiB", "%.1f")
     row("   processes in the tree, %d windows" % (args.windows + 1), "processes", 1, "", "%.0f")
     ratios["nav"] = row("3. time per navigation (median of %d)" % args.navigations, "nav_median", 1000, "ms", "%.1f")
     row("   time per navigation (mean)", "nav_mean", 1000, "ms", "%.1f")
 
-    # The main window should come up right when the 2-second splash wait ends. The wait starts
-    # between the splash window being mapped and the start page being requested, so these
-    # two bound how late the window came.
-    late_lo = summary([(r["shown"] - r["request"] - 2.0) * 1000 for r in ours])
-    late_hi = summary([(r["shown"] - r["first_window"] - 2.0) * 1000 for r in ours])
+    for key, label in (("mem1", "PSS / USS MiB with one main window"),
+                       ("mem5", "PSS / USS MiB with %d further windows" % args.windows)):
+        kinds = sorted({k for r in counted for k in r[key]})
+        add("   %s, by process:" % label)
+        for kind in kinds:
+            cells = []
+            for runs in (ours, base):
+                p = statistics.median(r[key].get(kind, [0, 0])[0] for r in runs)
+                u = statistics.median(r[key].get(kind, [0, 0])[1] for r in runs)
+                cells.append("%.0f / %.0f" % (p, u))
+            add("%-44s %26s %26s" % ("     " + kind, cells[0], cells[1]))
+    for key, label in (("load_cpu", "CPU ms up to the first page loaded"),
+                       ("nav_cpu", "CPU ms over the %d navigations" % args.navigations)):
+        kinds = sorted({k for r in counted for k in r[key]})
+        add("   %s, by process:" % label)
+        for kind in kinds + ["all"]:
+            pick = (lambda r: sum(r[key].values())) if kind == "all" else (lambda r: r[key].get(kind, 0.0))
+            o = statistics.median(pick(r) * 1000 for r in ours)
+            b = statistics.median(pick(r) * 1000 for r in base)
+            add("%-44s %26.0f %26.0f %7s" % ("     " + kind, o, b, "%.3f" % (o / b) if b else "-"))
+
+    read = [r for r in ours if r["start_file_read"] is not None]
+    if read:
+        o = summary([r["start_file_read"] * 1000 for r in read])
+        add("%-44s %26s" % ("   start -> StartSite.brw opened (ours)", "%.0f ms [%.0f-%.0f]" % o))
+    outside = lambda runs: sum(1 for r in runs if r["outside1"] or r["outside5"])
+    add("   runs with other programs of the engine running at a memory reading: ours %d, baseline %d"
+        % (outside(ours), outside(base)))
+    add("   (they share the engine library's pages and so lower PSS; USS does not depend on them)")
+
+    # The main window should come up right when the 2-second splash wait ends, which is when
+    # the splash screen closes.
     before = sum(1 for r in ours if r["shown_after_load"])
     add("")
     add("Targets:")
     add("  first page loaded <= 1.05 x baseline: %.3f %s" % (ratios["load"], verdict(ratios["load"] <= 1.05)))
     add("  page complete when the main window appears: %d of %d runs %s"
         % (before, len(ours), verdict(before == len(ours))))
-    add("  main window shown after the 2 s wait, late by %.0f ms (from the page request) to %.0f ms "
-        "(from the splash window), target <= 50 ms" % (late_lo[0], late_hi[0]))
+    closed = [r for r in ours if r["splash_closed"] is not None]
+    if closed:
+        late = summary([(r["shown"] - r["splash_closed"]) * 1000 for r in closed])
+        add("  main window shown <= 50 ms after the wait ends (splash screen closed -> main window "
+            "mapped): %.0f ms [%.0f-%.0f] %s" % (late + (verdict(late[0] <= 50),)))
+        if read:
+            wait = summary([(r["splash_closed"] - r["start_file_read"]) * 1000
+                            for r in closed if r["start_file_read"] is not None])
+            add("    (StartSite.brw opened -> splash screen closed, the 2 s wait and what runs before it: "
+                "%.0f ms [%.0f-%.0f])" % wait)
+    else:
+        add("  main window shown after the wait: the splash screen was not seen closing")
     add("  PSS one window <= 1.05 x baseline: %.3f %s" % (ratios["pss1"], verdict(ratios["pss1"] <= 1.05)))
     add("  PSS per further window <= 1.05 x baseline: %.3f %s"
         % (ratios["per_window"], verdict(ratios["per_window"] <= 1.05)))
@@ -605,6 +810,9 @@ def run_bookmarks(build):
     env = dict(os.environ)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
     with tempfile.TemporaryDirectory(prefix="zarvo-bench-bm-") as cwd:
+        runtime = os.path.join(cwd, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env.setdefault("XDG_RUNTIME_DIR", runtime)
         done = subprocess.run([path], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               timeout=300)
     text = done.stdout.decode("utf-8", "replace")
@@ -627,6 +835,9 @@ def main():
     p.add_argument("--timeout", type=float, default=30.0)
     p.add_argument("--click-wait", type=float, default=8.0, help="seconds to wait for a click's window")
     p.add_argument("--chromium-flags", default="", help="QTWEBENGINE_CHROMIUM_FLAGS for both programs")
+    p.add_argument("--wrap", default="",
+                   help="command put in front of both programs, e.g. 'strace -f -ttt -o {tmp}/{session}.strace'")
+    p.add_argument("--only", choices=(OURS, BASE), help="run one of the two programs only (for profiling)")
     p.add_argument("--json", help="write every run's figures to this file")
     p.add_argument("--keep", action="store_true", help="keep the temporary directory (logs, profiles)")
     args = p.parse_args()
