@@ -8,10 +8,11 @@ programs are timed from outside, without any hook inside them. Windows are seen 
 X server's map notifications (Xlib through ctypes) and clicked with xdotool.
 
 Each run measures:
-  - start to the first page's onload, and start to the main window mapped;
-  - PSS and USS of the whole process tree 2 s after the page has loaded with one main window,
-    and again 2 s after 4 further windows opened by clicks on a target=_blank link have
-    loaded, in all and by process;
+  - start to the first page's onload, start to the main window mapped, and the splash
+    screen closed to the main window mapped;
+  - PSS of the whole process tree and its anonymous part, 2 s after the page has loaded
+    with one main window, and again 2 s after 4 further windows opened by clicks on a
+    target=_blank link have loaded, in all and by process;
   - the time per navigation over a chain of local pages, each page's onload going on to the
     next one;
   - the CPU time of the tree, by process, up to the first page and over the navigations.
@@ -306,20 +307,21 @@ class XWatcher:
         return found[0] if found else None
 
 
-class OpenWatcher:
-    """Notes when files in a directory are opened (inotify through ctypes). The program opens
+class ReadWatcher:
+    """Notes when files in a directory are read (inotify through ctypes). The program reads
     StartSite.brw right before it asks its engine for the start page, and the splash wait
-    begins right after that."""
+    begins right after that. The runner itself only writes the file, so its own access is
+    not taken for the program's."""
 
-    IN_OPEN = 0x20
+    IN_ACCESS = 0x01
 
     def __init__(self, directory):
         libc = ctypes.CDLL(None, use_errno=True)
         self.fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
-        if self.fd < 0 or libc.inotify_add_watch(self.fd, directory.encode(), self.IN_OPEN) < 0:
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, directory.encode(), self.IN_ACCESS) < 0:
             raise OSError(ctypes.get_errno(), "inotify on " + directory)
         self.lock = threading.Lock()
-        self.opens = []  # (time, name)
+        self.reads = []  # (time, name)
         threading.Thread(target=self._loop, daemon=True).start()
 
     def _loop(self):
@@ -335,12 +337,12 @@ class OpenWatcher:
                 _, _, _, size = struct.unpack_from("iIII", data, pos)
                 name = data[pos + 16:pos + 16 + size].rstrip(b"\0").decode("utf-8", "replace")
                 with self.lock:
-                    self.opens.append((t, name))
+                    self.reads.append((t, name))
                 pos += 16 + size
 
-    def first_open(self, name, since):
+    def first_read(self, name, since):
         with self.lock:
-            times = [t for t, n in self.opens if n == name and t >= since]
+            times = [t for t, n in self.reads if n == name and t >= since]
         return times[0] if times else None
 
 
@@ -396,27 +398,30 @@ def process_tree(pid):
 
 
 def memory_mib(pid):
-    """PSS and USS (private pages only) of pid and all its descendants, in MiB, in all and
-    by process kind."""
-    pss = uss = 0
+    """PSS of pid and all its descendants, and the part of it that is anonymous memory
+    (Pss_Anon), in MiB, in all and by process kind. Pages of files (the engine's libraries
+    above all) are shared with every other process that maps them, so the PSS of a tree
+    drops while other programs of the engine run; its anonymous memory is shared with
+    nothing outside the tree and does not move with them."""
+    pss = anon = 0
     by_kind = {}
     for p, kind in process_kinds(pid).items():
-        p_pss = p_uss = 0
+        p_pss = p_anon = 0
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
                     if line.startswith("Pss:"):
                         p_pss = int(line.split()[1])
-                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
-                        p_uss += int(line.split()[1])
+                    elif line.startswith("Pss_Anon:"):
+                        p_anon = int(line.split()[1])
         except OSError:
             continue  # the process ended meanwhile
         pss += p_pss
-        uss += p_uss
+        anon += p_anon
         k = by_kind.setdefault(kind, [0.0, 0.0])
         k[0] += p_pss / 1024.0
-        k[1] += p_uss / 1024.0
-    return pss / 1024.0, uss / 1024.0, by_kind
+        k[1] += p_anon / 1024.0
+    return pss / 1024.0, anon / 1024.0, by_kind
 
 
 def save_smaps(pid, path):
@@ -547,7 +552,7 @@ class Bench:
         self.x = XWatcher(self.display)
         for program in (OURS, BASE):
             os.makedirs(os.path.join(self.tmp, "work-" + program))
-        self.opens = OpenWatcher(os.path.join(self.tmp, "work-" + OURS))
+        self.reads = ReadWatcher(os.path.join(self.tmp, "work-" + OURS))
         home = os.path.join(self.tmp, "home")
         runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(home)
@@ -627,14 +632,14 @@ class Bench:
             # The splash screen closes right when the wait ends; the main window should follow.
             t_splash_gone = self.x.first_gone(first["wid"], t0) if program == OURS and first else None
             r["splash_closed"] = (t_splash_gone - t0) if t_splash_gone else None
-            t_read = self.opens.first_open("StartSite.brw", t0) if program == OURS else None
+            t_read = self.reads.first_read("StartSite.brw", t0) if program == OURS else None
             r["start_file_read"] = (t_read - t0) if t_read else None
             r.update(load=t_load - t0, shown=main["t"] - t0, request=t_req - t0,
                      first_window=(first["t"] - t0) if first else None,
                      shown_after_load=main["t"] >= t_load)
 
             time.sleep(max(0.0, max(t_load, main["t"]) + a.settle - time.monotonic()))
-            r["pss1"], r["uss1"], r["mem1"] = memory_mib(proc.pid)
+            r["pss1"], r["anon1"], r["mem1"] = memory_mib(proc.pid)
             if a.keep:
                 save_smaps(proc.pid, os.path.join(self.tmp, session + "-1.smaps"))
             r["outside1"] = engine_users_outside(proc.pid)
@@ -649,12 +654,12 @@ class Bench:
                 newest = self.x.wait_map(since, more_titles, 1, a.timeout)
                 r["window%d" % k] = t_popup - since
             time.sleep(max(0.0, t_popup + a.settle - time.monotonic()))
-            r["pss5"], r["uss5"], r["mem5"] = memory_mib(proc.pid)
+            r["pss5"], r["anon5"], r["mem5"] = memory_mib(proc.pid)
             if a.keep:
                 save_smaps(proc.pid, os.path.join(self.tmp, session + "-5.smaps"))
             r["outside5"] = engine_users_outside(proc.pid)
             r["per_window"] = (r["pss5"] - r["pss1"]) / a.windows
-            r["uss_per_window"] = (r["uss5"] - r["uss1"]) / a.windows
+            r["anon_per_window"] = (r["anon5"] - r["anon1"]) / a.windows
             r["processes"] = len(process_tree(proc.pid))
             # A click taken twice would show as a second page with the same number.
             r["windows_opened"] = len([e for e in rec.events if e[1] == session and e[3] == "popup"])
@@ -686,10 +691,10 @@ class Bench:
                 r = self.run_once(program, session)
                 r["counted"] = counted
                 results.append(r)
-                print("  %-8s round %d%s: load %.3f s, shown %.3f s, PSS %.0f / %.0f MiB, USS %.0f / %.0f MiB, "
+                print("  %-8s round %d%s: load %.3f s, shown %.3f s, PSS %.0f / %.0f MiB, anon %.0f / %.0f MiB, "
                       "nav %.1f ms, further windows loaded after %s s"
                       % (program, rnd, "" if counted else " (warm-up)", r["load"], r["shown"], r["pss1"],
-                         r["pss5"], r["uss1"], r["uss5"], r["nav_median"] * 1000,
+                         r["pss5"], r["anon1"], r["anon5"], r["nav_median"] * 1000,
                          " ".join("%.2f" % r["window%d" % k] for k in range(1, a.windows + 1))), flush=True)
                 if r["windows_opened"] != a.windows:
                     print("    warning: %d further windows came up instead of %d; its memory figures are off"
@@ -732,14 +737,14 @@ def report(results, args, bookmarks):
     ratios["pss1"] = row("2. PSS, one main window", "pss1", 1, "MiB")
     row("   PSS, %d further windows" % args.windows, "pss5", 1, "MiB")
     ratios["per_window"] = row("   PSS per further window", "per_window", 1, "MiB", "%.1f")
-    row("   USS (private pages), one main window", "uss1", 1, "MiB")
-    row("   USS per further window", "uss_per_window", 1, "MiB", "%.1f")
+    row("   of it anonymous memory, one main window", "anon1", 1, "MiB")
+    row("   anonymous memory per further window", "anon_per_window", 1, "MiB", "%.1f")
     row("   processes in the tree, %d windows" % (args.windows + 1), "processes", 1, "", "%.0f")
     ratios["nav"] = row("3. time per navigation (median of %d)" % args.navigations, "nav_median", 1000, "ms", "%.1f")
     row("   time per navigation (mean)", "nav_mean", 1000, "ms", "%.1f")
 
-    for key, label in (("mem1", "PSS / USS MiB with one main window"),
-                       ("mem5", "PSS / USS MiB with %d further windows" % args.windows)):
+    for key, label in (("mem1", "PSS / anonymous MiB with one main window"),
+                       ("mem5", "PSS / anonymous MiB with %d further windows" % args.windows)):
         kinds = sorted({k for r in counted for k in r[key]})
         add("   %s, by process:" % label)
         for kind in kinds:
@@ -762,11 +767,11 @@ def report(results, args, bookmarks):
     read = [r for r in ours if r["start_file_read"] is not None]
     if read:
         o = summary([r["start_file_read"] * 1000 for r in read])
-        add("%-44s %26s" % ("   start -> StartSite.brw opened (ours)", "%.0f ms [%.0f-%.0f]" % o))
+        add("%-44s %26s" % ("   start -> StartSite.brw read (ours)", "%.0f ms [%.0f-%.0f]" % o))
     outside = lambda runs: sum(1 for r in runs if r["outside1"] or r["outside5"])
     add("   runs with other programs of the engine running at a memory reading: ours %d, baseline %d"
         % (outside(ours), outside(base)))
-    add("   (they share the engine library's pages and so lower PSS; USS does not depend on them)")
+    add("   (they share the engine library's pages and so lower PSS; its anonymous part does not move)")
 
     # The main window should come up right when the 2-second splash wait ends, which is when
     # the splash screen closes.
@@ -784,7 +789,7 @@ def report(results, args, bookmarks):
         if read:
             wait = summary([(r["splash_closed"] - r["start_file_read"]) * 1000
                             for r in closed if r["start_file_read"] is not None])
-            add("    (StartSite.brw opened -> splash screen closed, the 2 s wait and what runs before it: "
+            add("    (StartSite.brw read -> splash screen closed, the 2 s wait and what runs before it: "
                 "%.0f ms [%.0f-%.0f])" % wait)
     else:
         add("  main window shown after the wait: the splash screen was not seen closing")
