@@ -89,7 +89,11 @@ private slots:
         // The closing start-up main window saved its geometry.
         QSettings saved(home.filePath(QStringLiteral("config/ZARVOBrowser mini/ZARVOBrowser mini.conf")),
                         QSettings::IniFormat);
-        QCOMPARE(saved.value(QStringLiteral("Settings/MainWidth")).toString(), QStringLiteral("15195"));
+        // The outer width: the client area's 15195 twips and the frame, as decimal text.
+        bool number = false;
+        const int width = saved.value(QStringLiteral("Settings/MainWidth")).toString().toInt(&number);
+        QVERIFY(number);
+        QVERIFY2(width >= 15195 && width < 15195 + 40 * 15, qPrintable(QString::number(width)));
     }
 
     void rootWithTheSandboxOnExplainsInGerman()

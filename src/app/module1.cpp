@@ -27,6 +27,21 @@ void setMainWindow(frmMain *window)
     slot() = window;
 }
 
+namespace {
+// The engine view sets up its drawing (GL context, first frame) when its window is first
+// shown. Doing that off the screen while the splash screen is up lets the main window appear
+// at once when the wait ends.
+void prepareFirstShow(QWidget *window)
+{
+    if (!window || window->isVisible())
+        return;
+    window->setAttribute(Qt::WA_DontShowOnScreen, true);
+    window->show();
+    window->hide();
+    window->setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+} // namespace
+
 // Failure handling: none.
 void Main()
 {
@@ -37,6 +52,7 @@ void Main()
     auto *window = new frmMain;
     setMainWindow(window);
     window->Load();
+    prepareFirstShow(window);
 
     // The wait runs on a monotonic clock, so it ends two seconds later also across midnight.
     // Between passes it sleeps until an event comes or the time is up, instead of spinning,
