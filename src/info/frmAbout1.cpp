@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -96,7 +97,8 @@ frmAbout1::frmAbout1()
     picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picIcon->setLineWidth(2);
     picIcon->setAlignment(Qt::AlignCenter);
-    picIcon->setPixmap(QPixmap(QStringLiteral(":/images/zarvo.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Through QIcon, so that a scaled screen gets the sharper drawing where there is one.
+    picIcon->setPixmap(QIcon(QStringLiteral(":/images/zarvo.png")).pixmap(QSize(32, 32)));
 
     for (QLabel *l : {lblTitle, lblVersion, Label3, Label1, Label2})
         l->setWordWrap(true);
