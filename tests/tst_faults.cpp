@@ -431,13 +431,19 @@ private slots:
         if (qEnvironmentVariableIsSet("ZARVO_FAULT_CASE"))
             runHelper(); // does not return
         FakeEngine::install();
+        // What the helpers need: a private mount namespace with a tmpfs of its own.
+        const QString probeFolder = m_scratch.filePath(QStringLiteral("probe"));
+        QDir().mkpath(probeFolder);
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("--propagation"),
-                                                QStringLiteral("private"), QStringLiteral("true")});
+        probe.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                                QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                QStringLiteral("-o"), QStringLiteral("size=64k"), QStringLiteral("zarvo-test"),
+                                                probeFolder});
         if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            m_noPrivateMounts = QStringLiteral("no private mount namespace here (unshare -m needs root): ")
-                + QString::fromLocal8Bit(probe.readAll()).trimmed() + probe.errorString();
+            m_noPrivateMounts = QStringLiteral("no tmpfs in a private mount namespace here (unshare -m and mount need "
+                                               "root): ")
+                + QString::fromLocal8Bit(probe.readAll()).trimmed() + QLatin1Char(' ') + probe.errorString();
     }
 
     // A save that cannot be done keeps the previous file byte for byte, leaves no temporary

@@ -420,9 +420,12 @@ QUrl QtWebEngine::urlFor(const QString &address)
 }
 
 namespace {
+// The engine refuses, without a word, an address longer than this in its encoded form.
+constexpr qsizetype kMaxEncodedAddress = 2 * 1024 * 1024;
+
 bool loadable(const QUrl &url)
 {
-    if (!url.isValid() || url.isRelative())
+    if (!url.isValid() || url.isRelative() || url.toEncoded().size() > kMaxEncodedAddress)
         return false;
     const QString scheme = url.scheme();
     const bool needsHost = scheme == QLatin1String("http") || scheme == QLatin1String("https")

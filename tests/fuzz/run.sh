@@ -22,5 +22,5 @@ for t in $targets; do
   echo "== $t for ${seconds}s"
   (cd "$build" && ASAN_OPTIONS=detect_leaks=1 QT_QPA_PLATFORM=offscreen \
     "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-    "$scratch" "$here/tests/fuzz/corpus/$name" 2>&1 | grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY|rule broken|.*Test unit written)" || true)
+    "$scratch" "$here/tests/fuzz/corpus/$name" 2>&1 | grep -E "^(Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+== ?ERROR|SUMMARY|rule broken|.*runtime error|.*Test unit written)" || true)
 done

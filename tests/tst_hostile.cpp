@@ -1,0 +1,497 @@
+// Hostile pages against main windows on the real engine, served from 127.0.0.1: pop-up
+// floods, dialog loops, markup in titles and addresses, script injected through failed
+// addresses, renderer crashes and a self-signed certificate. Every page that tries to fetch
+// something it should not asks for a path starting with "/injected", so the server's request
+// log shows whether any injected markup ran.
+
+#include "app/module1.h"
+#include "browser/frmMain.h"
+#include "platform/controls.h"
+#include "platform/qtwebengine.h"
+#include "secondary/frmBrowser.h"
+#include "support/httpserver.h"
+#include "support/mainwindow.h"
+#include "support/recordingui.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWindow>
+#include <csignal>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+
+const QString kLoadFailed = QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen");
+
+QtWebEngine *engineOf(frmMain *w)
+{
+    return static_cast<QtWebEngine *>(w->WebBrowser1);
+}
+
+// The answer may come after the wait has given up: keep it off the stack.
+QString runJs(QtWebEngine *engine, const QString &script)
+{
+    auto answer = std::make_shared<std::pair<bool, QString>>();
+    engine->page()->runJavaScript(script, [answer](const QVariant &v) { *answer = {true, v.toString()}; });
+    static_cast<void>(QTest::qWaitFor([&] { return answer->first; }, 10000));
+    return answer->second;
+}
+
+QString pageText(QtWebEngine *engine)
+{
+    auto answer = std::make_shared<std::pair<bool, QString>>();
+    engine->page()->toPlainText([answer](const QString &t) { *answer = {true, t}; });
+    static_cast<void>(QTest::qWaitFor([&] { return answer->first; }, 10000));
+    return answer->second;
+}
+
+QStringList injectedRequests(const HttpServer &server)
+{
+    QStringList out;
+    for (const QString &path : server.requests)
+        if (path.startsWith(QLatin1String("/injected")))
+            out << path;
+    return out;
+}
+
+// The user types an address into the box and presses OK.
+void typeAndGo(frmMain *w, const QString &address)
+{
+    w->Text1->setText(address);
+    w->Command1->click();
+}
+
+bool pageDone(frmMain *w, const QString &title)
+{
+    return w->sbStatusBar->panelText(1) == QLatin1String("fertig geladen") && w->sbStatusBar->panelText(4) == title;
+}
+
+void clickInto(QtWebEngine *engine, QPoint at)
+{
+    QWidget *view = engine->view();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+}
+
+// An HTTPS server on 127.0.0.1 with a certificate made for this test alone.
+class HttpsServer : public QObject
+{
+public:
+    QStringList requests;
+    QString error;
+
+    bool start(const QString &folder)
+    {
+        const QString keyFile = folder + QStringLiteral("/key.pem");
+        const QString certFile = folder + QStringLiteral("/cert.pem");
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                       keyFile, QStringLiteral("-out"), certFile});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+            error = QStringLiteral("openssl could not make a certificate: ") + openssl.errorString() + QLatin1Char(' ')
+                + QString::fromLocal8Bit(openssl.readAll());
+            return false;
+        }
+        QFile keyIn(keyFile), certIn(certFile);
+        keyIn.open(QIODevice::ReadOnly);
+        certIn.open(QIODevice::ReadOnly);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(certIn.readAll(), QSsl::Pem));
+        config.setPrivateKey(QSslKey(keyIn.readAll(), QSsl::Ec, QSsl::Pem));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_server.setSslConfiguration(config);
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection()))
+                serve(socket);
+        });
+        if (!m_server.listen(QHostAddress::LocalHost, 0)) {
+            error = m_server.errorString();
+            return false;
+        }
+        return true;
+    }
+    QString url() const { return QStringLiteral("https://127.0.0.1:%1/geheim").arg(m_server.serverPort()); }
+
+private:
+    void serve(QSslSocket *socket)
+    {
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+            m_buffer[socket] += socket->readAll();
+            const QByteArray &in = m_buffer[socket];
+            if (!in.contains("\r\n\r\n"))
+                return;
+            requests << QString::fromLatin1(in.left(in.indexOf("\r\n")));
+            const QByteArray body = "<html><head><title>Geheim</title></head><body>Vertraulich</body></html>";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
+                          + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QSslSocket::disconnected, socket, [this, socket] {
+            m_buffer.remove(socket);
+            socket->deleteLater();
+        });
+    }
+
+    // The buffers outlive the server, whose sockets may still report their end while it goes.
+    QHash<QSslSocket *, QByteArray> m_buffer;
+    QSslServer m_server;
+};
+
+} // namespace
+
+class tst_hostile : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpServer server;
+
+    // A start-up main window on a quiet first page, as the user sees it.
+    frmMain *openStartupWindow(const TestEnv &env, const QString &path = QStringLiteral("/ruhig"))
+    {
+        env.writeStartSite(server.url(path).toLatin1() + "\r\n");
+        frmMain *w = loadStartupWindow();
+        w->Show();
+        w->WebBrowser1->widget()->resize(800, 500);
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setWebEngineFactory(nullptr);
+        server.page(QStringLiteral("/ruhig"), "<html><head><title>Ruhig</title></head><body>Nichts hier</body></html>");
+        server.page(QStringLiteral("/ziel"), "<html><head><title>Ziel</title></head><body>Zielseite</body></html>");
+        server.page(QStringLiteral("/flut"),
+                    "<html><head><title>Flut</title></head><body>"
+                    "<a href='/ziel' target='_blank' style='display:block;width:600px;height:300px'>neu</a>"
+                    "<script>var n = 0;"
+                    "function flood() { for (var i = 0; i < 50; i++) window.open('/injected-popup-' + (++n)); }"
+                    "flood(); setInterval(flood, 20);"
+                    "</script></body></html>");
+        server.page(QStringLiteral("/dialoge"),
+                    "<html><head><title>Dialoge</title></head><body><script>"
+                    "for (var i = 0; i < 30; i++) alert('<b>Hallo</b><img src=/injected-alert onerror=alert(1)> ' + i);"
+                    "var c = confirm('<i>Sicher?</i>'); var p = prompt('<u>Name?</u>', '<s>x</s>');"
+                    "document.title = 'fertig';"
+                    "</script></body></html>");
+        server.page(QStringLiteral("/endlos"),
+                    "<html><head><title>Endlos</title></head><body><script>"
+                    "alert('<b>noch einmal</b>'); setTimeout(function () { location.reload(); }, 50);"
+                    "</script></body></html>");
+        server.page(QStringLiteral("/titel"),
+                    "<html><head><title>&lt;b&gt;fett&lt;/b&gt; &lt;img src=/injected-title onerror=alert(1)&gt; "
+                    "&amp;amp; &quot;</title></head><body>Titel mit Markup</body></html>");
+    }
+
+    // No window without a user action, however often a page asks; one click, one pop-up main
+    // window; and the program goes on answering its user.
+    void popupFloodOpensNothingWithoutAClick()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        frmMain *w = openStartupWindow(env, QStringLiteral("/flut"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Flut")), 20000);
+        QTest::qWait(2000); // a hundred rounds of the page's timer
+        // The page did try: its loop of 50 and at least one round of its timer.
+        QVERIFY(runJs(engineOf(w), QStringLiteral("n")).toInt() >= 100);
+        QCOMPARE(WindowList::Count(), 1);
+        QCOMPARE(injectedRequests(server), QStringList());
+        QCOMPARE(ui.beeps, 0);
+
+        clickInto(engineOf(w), QPoint(60, 60));
+        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), 2, 20000);
+        auto *popup = qobject_cast<frmMain *>(WindowList::Item(1));
+        QVERIFY(popup);
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(popup, QStringLiteral("Ziel")), 20000);
+        // The click's activation is spent on its own window: the timer gets none of it.
+        QTest::qWait(6000);
+        QCOMPARE(WindowList::Count(), 2);
+        QCOMPARE(ui.beeps, 1);
+        QCOMPARE(injectedRequests(server), QStringList());
+
+        // Still answering: the user's next address loads while the page goes on flooding.
+        popup->Unload();
+        typeAndGo(w, server.url(QStringLiteral("/ziel")));
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ziel")), 20000);
+    }
+
+    // With "Keine Fehlermeldungen" ticked a page's dialogs never show; unticked they show
+    // their text as the page gave it, and the user can stop the rest of them.
+    void dialogLoops_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("stopFurther");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("ticked: nothing shows") << true << false << 0;
+        QTest::newRow("unticked: every dialog, its text as given") << false << false << 32;
+        QTest::newRow("unticked: the user stops the rest") << false << true << 1;
+    }
+    void dialogLoops()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(bool, stopFurther);
+        QFETCH(int, shown);
+        TestEnv env;
+        RecordingUi ui;
+        ui.stopDialogs = stopFurther;
+        frmMain *w = openStartupWindow(env);
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
+        w->Check1->setChecked(ticked);
+        typeAndGo(w, server.url(QStringLiteral("/dialoge")));
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("fertig")), 20000);
+
+        QStringList expected;
+        for (int i = 0; i < 30; ++i)
+            expected << QStringLiteral("alert:<b>Hallo</b><img src=/injected-alert onerror=alert(1)> %1").arg(i);
+        expected << QStringLiteral("confirm:<i>Sicher?</i>") << QStringLiteral("prompt:<u>Name?</u>");
+        QCOMPARE(ui.events.filter(QRegularExpression(QStringLiteral("^(alert|confirm|prompt):"))), expected.mid(0, shown));
+        QCOMPARE(injectedRequests(server), QStringList());
+    }
+
+    // A page that brings its dialog back by reloading itself: the tick ends it at the next load.
+    void selfReloadingDialogStopsWithTheTick()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        ui.stopDialogs = true;
+        frmMain *w = openStartupWindow(env);
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
+        w->Check1->setChecked(false);
+        typeAndGo(w, server.url(QStringLiteral("/endlos")));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.events.count(QStringLiteral("alert:<b>noch einmal</b>")) >= 3, 20000);
+        w->Check1->setChecked(true);
+        QTest::qWait(500); // the load under way may still show its one dialog
+        const int shown = ui.events.size();
+        QTest::qWait(2000);
+        QCOMPARE(ui.events.size(), shown);
+    }
+
+    // The real dialog shows the page's text as plain text and offers to stop further ones.
+    void realAlertShowsPlainText()
+    {
+        struct ForwardingUi : RecordingUi
+        {
+            void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
+            {
+                RecordingUi::alert(parent, origin, text, stopFurther);
+                QTimer::singleShot(200, &timers, [this] {
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    if (!box)
+                        return;
+                    formats << box->textFormat();
+                    texts << box->text();
+                    if (QCheckBox *stop = box->checkBox())
+                        stop->setChecked(true);
+                    box->button(QMessageBox::Ok)->click();
+                });
+                qtUi().alert(parent, origin, text, stopFurther);
+            }
+            QList<Qt::TextFormat> formats;
+            QStringList texts;
+            QObject timers; // a pending look at the box goes with the recorder
+        };
+        TestEnv env;
+        ForwardingUi ui;
+        frmMain *w = openStartupWindow(env);
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
+        w->Check1->setChecked(false);
+        typeAndGo(w, server.url(QStringLiteral("/dialoge")));
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("fertig")), 30000);
+        QCOMPARE(ui.formats, QList<Qt::TextFormat>{Qt::PlainText});
+        QCOMPARE(ui.texts, QStringList{QStringLiteral("<b>Hallo</b><img src=/injected-alert onerror=alert(1)> 0")});
+        QCOMPARE(ui.events.filter(QStringLiteral("alert:")).size(), 1); // the tick stopped the rest
+        QCOMPARE(injectedRequests(server), QStringList());
+    }
+
+    // A title and an address holding markup are shown as the text they are.
+    void markupInTitleAndAddressIsText()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        frmMain *w = openStartupWindow(env);
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
+        const QString title = QStringLiteral("<b>fett</b> <img src=/injected-title onerror=alert(1)> &amp; \"");
+        const QString address = server.url(QStringLiteral("/titel?q=<b>x</b>&r=\"'<script>alert(1)</script>"));
+        typeAndGo(w, address);
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, title), 20000);
+
+        QLabel *panel = w->sbStatusBar->panelLabel(4);
+        QCOMPARE(panel->textFormat(), Qt::PlainText);
+        QCOMPARE(panel->text(), title);
+        QCOMPARE(w->Text1->text(), engineOf(w)->LocationURL());
+        QVERIFY(w->Text1->text().startsWith(server.url(QStringLiteral("/titel?q="))));
+        QCOMPARE(w->windowTitle(), QStringLiteral("ZARVOBrowser"));
+
+        // The secondary window takes the page's title as its caption, as text.
+        w->Command5->click();
+        frmBrowser &secondary = forms::shared<frmBrowser>();
+        QTRY_COMPARE_WITH_TIMEOUT(secondary.windowTitle(), title, 20000);
+        QCOMPARE(secondary.windowHandle() ? secondary.windowHandle()->title() : title, title);
+        QCOMPARE(injectedRequests(server), QStringList());
+        QCOMPARE(ui.boxes.size(), 0);
+    }
+
+    // A failed address carrying markup ends on the error page as text: nothing in it runs and
+    // nothing is fetched on its behalf.
+    void injectionThroughFailedAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        const QString injected = server.url(QStringLiteral("/injected"));
+        QTest::newRow("404 with \"><script>")
+            << server.url(QStringLiteral("/fehlt\"><script>fetch('/injected-script');document.title='pwned'</script>"));
+        QTest::newRow("closed port with <img onerror>")
+            << QStringLiteral("http://127.0.0.1:9/\"><img src=%1-img onerror=\"fetch('%1-onerror')\">").arg(injected);
+        QTest::newRow("quotes") << server.url(QStringLiteral("/fehlt?a=\"b\"&c='d' onmouseover='fetch(\"/injected-quote\")'"));
+        const QString script = QStringLiteral("\"><script>fetch('/injected-long')</script>");
+        // The engine takes addresses up to 2 MB; a longer one it refuses without a word.
+        QTest::newRow("just below 2 MB: asked for, 404")
+            << server.url(QStringLiteral("/fehlt?") + QString(2 * 1024 * 1024 - 1000, QLatin1Char('a')) + script);
+        QTest::newRow("above 2 MB: refused") << server.url(QStringLiteral("/fehlt?") + QString(2 * 1024 * 1024, QLatin1Char('a')) + script);
+    }
+    void injectionThroughFailedAddresses()
+    {
+        QFETCH(QString, address);
+        TestEnv env;
+        RecordingUi ui;
+        frmMain *w = openStartupWindow(env);
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
+        const qsizetype requestsBefore = server.requests.size();
+        // From a bookmark or a link: the address box itself takes at most 32,767 characters.
+        w->WebBrowser1->Navigate(address);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(engineOf(w)).contains(QStringLiteral("Fehlercode: ")), 30000);
+        QCOMPARE(ui.boxTexts(), QStringList{kLoadFailed});
+        QTest::qWait(1000);
+        const QString text = pageText(engineOf(w));
+        QVERIFY2(text.contains(QStringLiteral("URL: ")), qPrintable(text.left(500)));
+        QCOMPARE(runJs(engineOf(w), QStringLiteral("document.querySelectorAll('script,img,iframe,object,embed').length")),
+                 QStringLiteral("0"));
+        QVERIFY(engineOf(w)->page()->title() != QLatin1String("pwned"));
+        QCOMPARE(injectedRequests(server), QStringList());
+        // Only the failed address itself was asked for, nothing on its behalf.
+        for (const QString &path : server.requests.mid(requestsBefore))
+            QVERIFY2(path.startsWith(QLatin1String("/fehlt")) || path == QLatin1String("/favicon.ico"), qPrintable(path.left(200)));
+    }
+
+    // A crashed or killed renderer leaves its window open with the German notice; other
+    // windows keep their pages; the next address loads.
+    void rendererGone_data()
+    {
+        QTest::addColumn<bool>("crashPage");
+        QTest::newRow("the engine's crash page") << true;
+        QTest::newRow("the renderer process killed") << false;
+    }
+    void rendererGone()
+    {
+        QFETCH(bool, crashPage);
+        TestEnv env;
+        RecordingUi ui;
+        frmMain *w = openStartupWindow(env);
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
+        // Another main window, on a site of its own so that it has a renderer of its own.
+        env.writeStartSite(QStringLiteral("http://localhost:%1/ziel\r\n").arg(server.port()).toLatin1());
+        auto *other = new frmMain;
+        other->Load();
+        other->Show();
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(other, QStringLiteral("Ziel")), 20000);
+        const qint64 otherPid = engineOf(other)->page()->renderProcessPid();
+        const qint64 pid = engineOf(w)->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        QVERIFY2(otherPid != pid, "the two windows share a renderer");
+
+        if (crashPage)
+            w->WebBrowser1->Navigate(QStringLiteral("chrome://crash"));
+        else
+            ::kill(pid_t(pid), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(engineOf(w)).contains(QStringLiteral("abgestürzt")), 20000);
+        QTest::qWait(1000); // no error page comes to take the notice's place
+        QVERIFY(pageText(engineOf(w)).contains(QStringLiteral("abgestürzt")));
+        QCOMPARE(ui.boxes.size(), 0);
+        QVERIFY(w->isLoaded());
+        QVERIFY(w->isVisible());
+        QCOMPARE(WindowList::Count(), 2);
+        QCOMPARE(engineOf(other)->page()->renderProcessPid(), otherPid);
+        QCOMPARE(pageText(engineOf(other)), QStringLiteral("Zielseite"));
+        QCOMPARE(other->sbStatusBar->panelText(4), QStringLiteral("Ziel"));
+
+        typeAndGo(w, server.url(QStringLiteral("/ziel")));
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ziel")), 20000);
+        QCOMPARE(pageText(engineOf(w)), QStringLiteral("Zielseite"));
+    }
+
+    // A self-signed certificate: with the tick nothing is asked and nothing shown; unticked
+    // the user is asked, and only a yes shows the page.
+    void selfSignedCertificate_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("shown");
+        // The engine remembers a yes for the certificate: each row has a certificate of its own.
+        QTest::newRow("ticked: never asked, never shown") << true << true << false << false;
+        QTest::newRow("unticked, the user says no") << false << false << true << false;
+        QTest::newRow("unticked, the user says yes") << false << true << true << true;
+    }
+    void selfSignedCertificate()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, shown);
+        if (!QSslSocket::supportsSsl())
+            QSKIP("Qt has no TLS backend here");
+        if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+            QSKIP("the openssl command is needed to make a certificate (scripts/setup.sh installs it)");
+        QTemporaryDir folder;
+        HttpsServer https;
+        if (!https.start(folder.path()))
+            QSKIP(qPrintable(https.error));
+        TestEnv env;
+        RecordingUi ui;
+        ui.certificateAnswer = answer;
+        frmMain *w = openStartupWindow(env);
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
+        w->Check1->setChecked(ticked);
+        typeAndGo(w, https.url());
+        if (shown) {
+            QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Geheim")), 20000);
+            QCOMPARE(pageText(engineOf(w)), QStringLiteral("Vertraulich"));
+            QCOMPARE(https.requests.filter(QStringLiteral("GET /geheim ")).size(), 1);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(pageText(engineOf(w)).contains(QStringLiteral("Fehlercode: ")), 20000);
+            QCOMPARE(ui.boxTexts(), QStringList{kLoadFailed});
+            QVERIFY(!pageText(engineOf(w)).contains(QStringLiteral("Vertraulich")));
+            QCOMPARE(https.requests, QStringList()); // not even asked for
+        }
+        QCOMPARE(ui.events.filter(QStringLiteral("certificate:")).size(), asked ? 1 : 0);
+    }
+};
+
+ZARVO_TEST_MAIN(tst_hostile)
+#include "tst_hostile.moc"
