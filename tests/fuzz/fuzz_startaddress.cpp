@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_RULE(!field->contains('\r') && !field->contains('\n'), "a field ends at the line's end");
     FUZZ_RULE(field->size() <= bytes.size(), "a field is part of the file");
 
-    const bool keepable = !field->contains(',') && !field->contains('"') && !field->startsWith(' ');
+    const bool keepable = !field->contains(',') && !field->contains('"') && !field->startsWith(' ')
+        && !field->contains('\r') && !field->contains('\n');
     if (keepable) {
         const auto again = zarvo::startaddress::firstField(*field + "\r\n");
         FUZZ_RULE(again && *again == *field, "a keepable address reads back as written");
