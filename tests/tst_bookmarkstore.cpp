@@ -8,6 +8,7 @@
 #include "platform/peruser.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
+#include "support/permissions.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -21,9 +22,7 @@
 #include <cerrno>
 #include <optional>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace zarvo;
@@ -33,24 +32,6 @@ namespace {
 
 // Marks a file that is not there, in the tables below.
 const QByteArray kNone("<none>");
-
-// This thread's root privilege to pass over permission bits, switched off or on again in its
-// effective set (the permitted set keeps it, so that it can come back).
-bool setPermissionOverride(bool on)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-        const quint32 bit = 1u << (cap % 32);
-        if (on)
-            data[cap / 32].effective |= data[cap / 32].permitted & bit;
-        else
-            data[cap / 32].effective &= ~bit;
-    }
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
 
 // The program's directory as a system-wide installation has it for a user: no new files. The
 // folder loses its write permission, and root (as the tests run in CI) gives up its privilege
@@ -62,12 +43,12 @@ public:
         : m_dir(QFile::encodeName(dir))
     {
         ::chmod(m_dir.constData(), 0555);
-        m_dropped = ::geteuid() == 0 && setPermissionOverride(false);
+        m_dropped = ::geteuid() == 0 && setPermissionOverride(Override::Off);
     }
     ~ReadOnlyFolder()
     {
         if (m_dropped)
-            setPermissionOverride(true);
+            setPermissionOverride(Override::On);
         ::chmod(m_dir.constData(), 0755);
     }
     // Whether creating a file there really fails, as it does for a user.

@@ -20,6 +20,7 @@
 #include "startaddress/Form1.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
+#include "support/permissions.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -39,10 +40,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace zarvo;
@@ -112,23 +111,6 @@ void fillDisk(const QString &folder)
     while (filler.write(chunk) == chunk.size() && filler.flush()) {
     }
     filler.close();
-}
-
-// This thread gives up root's right to pass over permission bits, for good, as a standard
-// user has none (the helper does all its file work on this thread).
-bool dropPermissionOverride()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-        const quint32 bit = 1u << (cap % 32);
-        data[cap / 32].effective &= ~bit;
-        data[cap / 32].permitted &= ~bit;
-        data[cap / 32].inheritable &= ~bit;
-    }
-    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 QJsonArray boxesOf(const RecordingUi &ui)
@@ -239,7 +221,7 @@ QJsonObject helperCase(const QString &folderRoot)
             throw SetUpFailed{errnoText("read-only bind mount")};
     } else if (obstacle == QLatin1String("unreadable")) {
         ::chmod(QFile::encodeName(path).constData(), 0);
-        if (!dropPermissionOverride())
+        if (!setPermissionOverride(Override::OffForGood))
             throw SetUpFailed{errnoText("capset")};
     } else if (obstacle == QLatin1String("killed")) {
         textfile::setBeforeRenameHook([] {
