@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QPrinter>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -32,7 +33,6 @@ namespace zarvo {
 namespace {
 
 const QByteArray kInlineScheme = QByteArrayLiteral("zarvo-about");
-constexpr int kKeptInlinePages = 20;
 constexpr int kAbortedByEngine = -3; // a navigation that turned into a download, or was replaced
 constexpr int kInvalidUrl = -300;    // the engine's number for an address it cannot load
 
@@ -253,9 +253,28 @@ QString QtWebEngine::searchPage()
     return settings.value(QStringLiteral("SearchPage"), QStringLiteral("https://duckduckgo.com/?kl=de-de")).toString();
 }
 
+// The engine's view: as it goes, it takes the page with it while it can still let go of it.
+class EngineView final : public QWebEngineView
+{
+public:
+    EngineView(QtWebEngine *engine, QWidget *parent)
+        : QWebEngineView(parent)
+        , m_engine(engine)
+    {
+    }
+    ~EngineView() override
+    {
+        if (m_engine)
+            m_engine->releasePage();
+    }
+
+private:
+    QPointer<QtWebEngine> m_engine;
+};
+
 QtWebEngine::QtWebEngine(QWidget *parent)
     : WebEngine(parent)
-    , m_view(new QWebEngineView(parent))
+    , m_view(new EngineView(this, parent))
     , m_page(new QtEnginePage(profile(), this))
 {
     QWebEngineSettings *s = m_page->settings();
@@ -322,12 +341,21 @@ QtWebEngine::QtWebEngine(QWidget *parent)
 
 QtWebEngine::~QtWebEngine()
 {
-    for (const QString &token : std::as_const(m_inlineOrder))
-        inlinePages().drop(token);
-    // The page must go before the profile and before the view it is shown in.
-    if (m_view)
-        m_view->setPage(nullptr);
-    delete m_page;
+    releasePage();
+    for (auto it = m_inlineAddresses.constBegin(); it != m_inlineAddresses.constEnd(); ++it)
+        inlinePages().drop(it.key());
+}
+
+void QtWebEngine::releasePage()
+{
+    // The page must go before the profile and before the view it is shown in; a print still
+    // running on the page ends with it, so its printer goes last.
+    if (m_page) {
+        if (m_view)
+            m_view->setPage(nullptr);
+        delete m_page.data();
+    }
+    m_printer.reset();
 }
 
 QWebEnginePage *QtWebEngine::page() const
@@ -363,7 +391,7 @@ void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info)
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         m_busy = false;
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400) {
-            const QString url = info.url().toString();
+            const QString url = addressOf(info.url());
             const int code = info.errorCode();
             queued([this, url, code] {
                 emit DownloadComplete();
@@ -371,7 +399,7 @@ void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info)
             });
             return;
         }
-        queued([this, url = info.url().toString()] {
+        queued([this, url = addressOf(info.url())] {
             emit DownloadComplete();
             emit DocumentComplete(url);
         });
@@ -383,7 +411,7 @@ void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info)
             code = -code;
         if (code == 0)
             code = -2; // a failure the engine gave no number for
-        const QString url = info.url().toString();
+        const QString url = addressOf(info.url());
         if (code == kAbortedByEngine) {
             queued([this] { emit DownloadComplete(); });
             return;
@@ -439,12 +467,7 @@ void QtWebEngine::showInline(const QString &address, const QString &html)
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     inlinePages().put(token, html.toUtf8());
     m_inlineAddresses.insert(token, address);
-    m_inlineOrder.append(token);
-    while (m_inlineOrder.size() > kKeptInlinePages) {
-        const QString old = m_inlineOrder.takeFirst();
-        inlinePages().drop(old);
-        m_inlineAddresses.remove(old);
-    }
+    dropUnreachableInlinePages(token);
     m_page->load(QUrl(QString::fromLatin1(kInlineScheme) + QStringLiteral("://page/") + token));
 }
 
@@ -520,21 +543,53 @@ void QtWebEngine::ExecWB(int command, int option)
         m_page->printToPdf(printer->outputFileName(), printer->pageLayout());
         return;
     }
-    QPrinter *raw = printer.release();
-    connect(m_view, &QWebEngineView::printFinished, this, [raw](bool) { delete raw; }, Qt::SingleShotConnection);
-    m_view->print(raw);
+    if (m_printer)
+        fail(ErrInvalidCall); // the view prints on one printer at a time
+    m_printer = std::move(printer);
+    connect(m_view, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); },
+            Qt::SingleShotConnection);
+    m_view->print(m_printer.get());
 }
 
-QString QtWebEngine::LocationURL() const
+QString QtWebEngine::addressOf(const QUrl &url) const
 {
-    const QUrl url = m_page->url();
     if (url.scheme() == QLatin1String(kInlineScheme))
         return m_inlineAddresses.value(url.path().mid(1), QStringLiteral("about:blank"));
     return url.toString();
 }
 
+void QtWebEngine::dropUnreachableInlinePages(const QString &keep)
+{
+    // An inline page stays while the page's history can still go back or forward to it.
+    QSet<QString> reachable{keep};
+    const QList<QWebEngineHistoryItem> items = m_page->history()->items();
+    for (const QWebEngineHistoryItem &item : items) {
+        if (item.url().scheme() == QLatin1String(kInlineScheme))
+            reachable.insert(item.url().path().mid(1));
+    }
+    if (m_page->url().scheme() == QLatin1String(kInlineScheme))
+        reachable.insert(m_page->url().path().mid(1));
+    if (m_page->requestedUrl().scheme() == QLatin1String(kInlineScheme))
+        reachable.insert(m_page->requestedUrl().path().mid(1));
+    for (auto it = m_inlineAddresses.begin(); it != m_inlineAddresses.end();) {
+        if (reachable.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        inlinePages().drop(it.key());
+        it = m_inlineAddresses.erase(it);
+    }
+}
+
+QString QtWebEngine::LocationURL() const
+{
+    return m_page ? addressOf(m_page->url()) : QString();
+}
+
 QString QtWebEngine::LocationName() const
 {
+    if (!m_page)
+        return {};
     if (m_page->url().scheme() == QLatin1String(kInlineScheme) && m_page->title().startsWith(QLatin1String(kInlineScheme)))
         return LocationURL();
     return m_page->title();

@@ -6,11 +6,14 @@
 #include <QHash>
 #include <QPointer>
 #include <QUrl>
+#include <QWebEngineView>
+#include <memory>
 
 class QWebEngineView;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineLoadingInfo;
+class QPrinter;
 
 namespace zarvo {
 
@@ -41,6 +44,10 @@ public:
     QWebEngineView *view() const { return m_view; }
     QWebEnginePage *page() const;
 
+    // Deletes the page while the view that shows it still exists; the view calls this as it
+    // goes, the engine as it goes, whichever Qt deletes first.
+    void releasePage();
+
     // The engine's profile: persistent and named; private when another instance holds it.
     static QWebEngineProfile *profile();
     // At the program's end, after every page is gone: stores what the profile keeps.
@@ -60,15 +67,19 @@ private:
     void showInline(const QString &address, const QString &html);
     void queued(std::function<void()> emitter);
 
-    QWebEngineView *m_view;
-    QtEnginePage *m_page;
+    QString addressOf(const QUrl &url) const;
+    void dropUnreachableInlinePages(const QString &keep);
+
+    // The view and the engine are siblings in the window; Qt may delete either first.
+    QPointer<QWebEngineView> m_view;
+    QPointer<QtEnginePage> m_page;
+    std::unique_ptr<QPrinter> m_printer; // the printer while the view prints on it
     bool m_busy = false;
     bool m_silent = false;
     bool m_reportedScriptError = false;
     int m_navigation = 0; // counts navigations, so a late report of a replaced one is dropped
     bool m_dialogsStopped = false; // the user asked for no further dialogs of this page
     QHash<QString, QString> m_inlineAddresses; // token -> address as navigated
-    QStringList m_inlineOrder;
 
     friend class QtEnginePage;
 };
