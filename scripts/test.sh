@@ -1,8 +1,33 @@
 #!/bin/bash
-# Sets up, builds and runs the whole test suite with CTest, headless.
+# Sets up, builds and runs the whole test suite with CTest, headless, in two lanes:
+#   build/       the program as it ships (RelWithDebInfo);
+#   build-asan/  everything built with AddressSanitizer and UndefinedBehaviorSanitizer, the
+#                real-engine tests included; any report fails the test that meets it.
+# ZARVO_LANES=plain or ZARVO_LANES=sanitize runs one lane only.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+lanes="${ZARVO_LANES:-plain sanitize}"
 bash "$here/scripts/setup.sh"
-bash "$here/scripts/build.sh" -DZARVO_BUILD_TESTS=ON
-cd "$here/build"
-ctest --output-on-failure -j2 --timeout 600
+
+status=0
+for lane in $lanes; do
+  case "$lane" in
+    plain)
+      echo "== test lane: plain build"
+      bash "$here/scripts/build.sh" -DZARVO_BUILD_TESTS=ON
+      (cd "$here/build" && ctest --output-on-failure -j2 --timeout 1800) || status=1
+      ;;
+    sanitize)
+      echo "== test lane: AddressSanitizer + UndefinedBehaviorSanitizer"
+      cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_BUILD_TESTS=ON \
+        -DZARVO_SANITIZE=ON -DZARVO_BUILD_HELP=ON
+      cmake --build "$here/build-asan" -j"$(nproc)"
+      (cd "$here/build-asan" && ctest --output-on-failure -j2 --timeout 1800) || status=1
+      ;;
+    *)
+      echo "unknown test lane: $lane" >&2
+      exit 2
+      ;;
+  esac
+done
+exit "$status"

@@ -124,7 +124,7 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no scheme") << QStringLiteral("example.invalid") << QStringLiteral("NavigateError:-300:example.invalid");
+        QTest::newRow("words with a blank") << QStringLiteral("zwei Wörter") << QStringLiteral("NavigateError:-300:zwei Wörter");
         QTest::newRow("scheme only") << QStringLiteral("http://") << QStringLiteral("NavigateError:-300:http://");
         QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("NavigateError:-300:   ");
         QTest::newRow("empty: a blank page") << QString() << QStringLiteral("DocumentComplete:about:blank");
@@ -139,6 +139,110 @@ private slots:
         Recorder rec(&engine);
         engine.Navigate(address);
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(expected), 20000);
+    }
+
+    void hostNamesWithoutSchemeAreCompletedAsABrowserDoes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("loaded");
+        const QString port = QString::number(server.port());
+        QTest::newRow("address and port") << QStringLiteral("127.0.0.1:%1/page").arg(port)
+                                          << QStringLiteral("http://127.0.0.1:%1/page").arg(port);
+        QTest::newRow("host name and port") << QStringLiteral("localhost:%1/page").arg(port)
+                                            << QStringLiteral("http://localhost:%1/page").arg(port);
+    }
+
+    void hostNamesWithoutSchemeAreCompletedAsABrowserDoes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, loaded);
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        engine.Navigate(typed);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")) || rec.has(QStringLiteral("NavigateError:")), 20000);
+        QVERIFY2(!rec.has(QStringLiteral("NavigateError:")), qPrintable(rec.events.join(QLatin1Char(' '))));
+        QCOMPARE(engine.LocationURL(), loaded);
+        QCOMPARE(engine.LocationName(), QStringLiteral("Seite Eins"));
+    }
+
+    void anUnknownHostWithoutSchemeFailsAtTheEngine()
+    {
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        engine.Navigate(QStringLiteral("www.example.invalid"));
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("NavigateError:")), 30000);
+        const QString line = rec.events.filter(QStringLiteral("NavigateError:")).first();
+        QVERIFY2(line.section(QLatin1Char(':'), 1, 1).toInt() < 0, qPrintable(line));
+        QVERIFY2(!line.startsWith(QLatin1String("NavigateError:-300:")), qPrintable(line));
+        QVERIFY2(line.contains(QLatin1String("http://www.example.invalid")), qPrintable(line));
+    }
+
+    void busyFromTheMomentALoadIsAskedFor_data()
+    {
+        QTest::addColumn<QString>("then"); // what follows the first page
+        QTest::newRow("a page") << QStringLiteral("/page?2");
+        QTest::newRow("a part of the same page") << QStringLiteral("/page#teil");
+        QTest::newRow("inline page") << QStringLiteral("about:<title>x</title>");
+    }
+
+    void busyFromTheMomentALoadIsAskedFor()
+    {
+        QFETCH(QString, then);
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        QVERIFY(!engine.Busy());
+        engine.Navigate(server.url(QStringLiteral("/page")));
+        QVERIFY(engine.Busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.Busy(), 20000);
+        QVERIFY(rec.has(QStringLiteral("DocumentComplete:")));
+        engine.Navigate(then.startsWith(QLatin1Char('/')) ? server.url(then) : then);
+        QVERIFY(engine.Busy());
+        // It ends, also when the engine loads nothing new.
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.Busy(), 20000);
+        engine.Refresh();
+        QVERIFY(engine.Busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.Busy(), 20000);
+    }
+
+    void aWindowThatHandlesNoFailureGetsTheEnginesErrorPage()
+    {
+        QWidget host;
+        QtWebEngine engine(&host);
+        QSignalSpy done(&engine, &WebEngine::DownloadComplete);
+        engine.Navigate(QStringLiteral("http://127.0.0.1:9/"));
+        QVERIFY(done.wait(20000));
+        // Not a blank page: the engine's own page about the failure.
+        QTRY_VERIFY_WITH_TIMEOUT(!pageText(engine.page()).trimmed().isEmpty(), 20000);
+        QVERIFY(!engine.Busy());
+    }
+
+    void aboutFollowedByAnyTextShowsThatText_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain words") << QStringLiteral("about:Hallo") << QStringLiteral("Hallo");
+        QTest::newRow("markup") << QStringLiteral("about:<p>Grüße</p>") << QStringLiteral("Grüße");
+        QTest::newRow("the engine's own blank page") << QStringLiteral("about:blank") << QString();
+        QTest::newRow("the blank page in capitals") << QStringLiteral("ABOUT:BLANK") << QString();
+    }
+
+    void aboutFollowedByAnyTextShowsThatText()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, text);
+        QWidget host;
+        QtWebEngine engine(&host);
+        Recorder rec(&engine);
+        engine.Navigate(address);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
+        QCOMPARE(pageText(engine.page()).trimmed(), text);
+        if (!text.isEmpty())
+            QCOMPARE(engine.LocationURL(), address);
+        else
+            QCOMPARE(engine.LocationURL(), QStringLiteral("about:blank"));
     }
 
     void aboutHtmlShowsThatHtml()

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include "platform/qtwebengine.h"
+#include "secondary/frmBrowser.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -38,6 +39,15 @@ void setUp(QApplication &app)
     app.setFont(layout::dialogFont());
     // Hidden windows count as loaded: the program ends when the window list is empty.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A page in a window that does not handle new-window requests (the secondary window)
+    // opens in a new secondary window, as a browser does by itself.
+    WebEngine::setDefaultNewWindowHandler([](WebEngine *&ppDisp, bool &) {
+        dispatch([&] {
+            auto *window = new frmBrowser;
+            window->Show();
+            ppDisp = window->brwWebBrowser->Object();
+        });
+    });
 }
 
 namespace {

@@ -1,16 +1,21 @@
 #include "qtwebengine.h"
 
 #include "appinfo.h"
+#include "forms.h"
 #include "failure.h"
 #include "ui.h"
 
 #include <QAuthenticator>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
 #include <QPrinter>
+#include <QMetaMethod>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -35,6 +40,8 @@ namespace {
 const QByteArray kInlineScheme = QByteArrayLiteral("zarvo-about");
 constexpr int kAbortedByEngine = -3; // a navigation that turned into a download, or was replaced
 constexpr int kInvalidUrl = -300;    // the engine's number for an address it cannot load
+constexpr int kLoadStartWaitMs = 1000;
+constexpr int kPrintEndWaitMs = 30000;
 
 // Inline pages by token, shared by every engine of the process.
 class InlinePages final : public QWebEngineUrlSchemeHandler
@@ -278,14 +285,18 @@ QtWebEngine::QtWebEngine(QWidget *parent)
     , m_page(new QtEnginePage(profile(), this))
 {
     QWebEngineSettings *s = m_page->settings();
-    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true); // until a window handles failures
     // Keeps the engine's popup blocker on: only a user action opens a new window.
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     m_view->setPage(m_page);
     m_view->setObjectName(QStringLiteral("engineView"));
+    // A window that closes while its page prints waits for the print before it goes.
+    if (auto *form = qobject_cast<Form *>(parent ? parent->window() : nullptr))
+        connect(form, &Form::unloaded, this, &QtWebEngine::finishPrinting);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &QtWebEngine::onLoadingChanged);
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this] { m_loadExpected = false; });
     connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) {
         queued([this, progress] { emit ProgressChange(progress, 100); });
     });
@@ -351,11 +362,28 @@ void QtWebEngine::releasePage()
     // The page must go before the profile and before the view it is shown in; a print still
     // running on the page ends with it, so its printer goes last.
     if (m_page) {
+        if (m_printer) {
+            // Only the window's own handlers could answer now, and the window is going.
+            const QSignalBlocker quiet(this);
+            finishPrinting();
+        }
         if (m_view)
             m_view->setPage(nullptr);
         delete m_page.data();
     }
     m_printer.reset();
+}
+
+void QtWebEngine::finishPrinting()
+{
+    // The engine cannot let a page go while it still renders it for a printer: the window
+    // waits for the print to end (it takes a moment), as it would for a message box.
+    if (!m_printer || !m_view)
+        return;
+    QEventLoop wait;
+    connect(m_view, &QWebEngineView::printFinished, &wait, &QEventLoop::quit);
+    QTimer::singleShot(kPrintEndWaitMs, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 QWebEnginePage *QtWebEngine::page() const
@@ -380,6 +408,7 @@ void QtWebEngine::onLoadingChanged(const QWebEngineLoadingInfo &info)
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_busy = true;
+        m_loadExpected = false;
         m_reportedScriptError = false;
         m_dialogsStopped = false;
         queued([this] { emit DownloadBegin(); });
@@ -432,18 +461,38 @@ void QtWebEngine::onRendererGone(int)
     showInline(QStringLiteral("about:blank"), crashNotice(address));
 }
 
+namespace {
+// "about:" followed by any text shows that text as a page, apart from the engine's own page.
+bool isInlinePage(const QString &address)
+{
+    return address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)
+        && address.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) != 0;
+}
+
+// Text such as "www.example.org" or "localhost:8080/x": a host without a scheme, which the
+// address bar of any browser completes with "http://".
+bool namesHostWithoutScheme(const QString &address)
+{
+    static const QRegularExpression hostAndPort(QStringLiteral("^[A-Za-z0-9.-]+:[0-9]+(/.*)?$"));
+    const QUrl parsed(address);
+    return (parsed.scheme().isEmpty() || hostAndPort.match(address).hasMatch()) && !address.trimmed().isEmpty()
+        && !address.startsWith(QLatin1Char('/')) && !address.startsWith(QLatin1Char('.'));
+}
+} // namespace
+
 QUrl QtWebEngine::urlFor(const QString &address)
 {
-    if (address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) {
-        const QString rest = address.mid(6);
-        if (rest.trimmed().startsWith(QLatin1Char('<')))
-            return {}; // handled by showInline
-        return QUrl(address);
-    }
+    if (isInlinePage(address))
+        return {}; // handled by showInline
     const QFileInfo file(address);
     if (!address.isEmpty() && (address.startsWith(QLatin1Char('/')) || address.startsWith(QLatin1String("./")))
         && file.exists())
         return QUrl::fromLocalFile(file.absoluteFilePath());
+    if (namesHostWithoutScheme(address)) {
+        const QUrl fixed = QUrl::fromUserInput(address);
+        if (fixed.isValid() && !fixed.host().isEmpty())
+            return fixed;
+    }
     return QUrl(address);
 }
 
@@ -468,31 +517,63 @@ void QtWebEngine::showInline(const QString &address, const QString &html)
     inlinePages().put(token, html.toUtf8());
     m_inlineAddresses.insert(token, address);
     dropUnreachableInlinePages(token);
-    m_page->load(QUrl(QString::fromLatin1(kInlineScheme) + QStringLiteral("://page/") + token));
+    load(QUrl(QString::fromLatin1(kInlineScheme) + QStringLiteral("://page/") + token));
 }
 
 void QtWebEngine::Navigate(const QString &address)
 {
     const int navigation = ++m_navigation;
-    if (address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)
-        && address.mid(6).trimmed().startsWith(QLatin1Char('<'))) {
+    if (isInlinePage(address)) {
         showInline(address, address.mid(6));
         return;
     }
-    if (address.isEmpty()) {
-        m_page->load(QUrl(QStringLiteral("about:blank")));
+    if (address.isEmpty() || address.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0) {
+        load(QUrl(QStringLiteral("about:blank")));
         return;
     }
     const QUrl url = urlFor(address);
-    if (!loadable(url)) {
-        // The engine would quietly show an empty page; the user is told instead.
+    if (!loadable(url) && handlesNavigateError()) {
+        // The engine would quietly show an empty page; the window is told instead.
         queued([this, address, navigation] {
             if (navigation == m_navigation) // not replaced by a later navigation meanwhile
                 emit NavigateError(address, kInvalidUrl);
         });
         return;
     }
+    load(url);
+}
+
+void QtWebEngine::load(const QUrl &url)
+{
     m_page->load(url);
+    expectLoad();
+}
+
+void QtWebEngine::expectLoad()
+{
+    // Busy from the moment the call returns: the engine reports the start a little later.
+    // A move within the same page starts no load at all; the address changing ends the wait,
+    // and so does a second with no start reported.
+    m_loadExpected = true;
+    m_expectedSince.start();
+    QTimer::singleShot(kLoadStartWaitMs, this, [this] {
+        if (m_loadExpected && m_expectedSince.hasExpired(kLoadStartWaitMs - 1))
+            m_loadExpected = false;
+    });
+}
+
+bool QtWebEngine::handlesNavigateError() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&WebEngine::NavigateError));
+}
+
+void QtWebEngine::connectNotify(const QMetaMethod &signal)
+{
+    // A window that handles failed navigations shows its own error page; for any other the
+    // engine shows its own.
+    if (signal == QMetaMethod::fromSignal(&WebEngine::NavigateError) && m_page)
+        m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    WebEngine::connectNotify(signal);
 }
 
 void QtWebEngine::GoBack()
@@ -500,6 +581,7 @@ void QtWebEngine::GoBack()
     if (!m_page->history()->canGoBack())
         fail(ErrInvalidCall);
     m_page->triggerAction(QWebEnginePage::Back);
+    expectLoad();
 }
 
 void QtWebEngine::GoForward()
@@ -507,6 +589,7 @@ void QtWebEngine::GoForward()
     if (!m_page->history()->canGoForward())
         fail(ErrInvalidCall);
     m_page->triggerAction(QWebEnginePage::Forward);
+    expectLoad();
 }
 
 void QtWebEngine::GoHome()
@@ -522,6 +605,8 @@ void QtWebEngine::GoSearch()
 void QtWebEngine::Refresh()
 {
     m_page->triggerAction(QWebEnginePage::Reload);
+    if (!m_page->url().isEmpty())
+        expectLoad();
 }
 
 void QtWebEngine::Stop()

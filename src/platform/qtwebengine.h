@@ -3,6 +3,7 @@
 
 #include "webengine.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QUrl>
@@ -37,7 +38,7 @@ public:
     void ExecWB(int command, int option) override;
     QString LocationURL() const override;
     QString LocationName() const override;
-    bool Busy() const override { return m_busy; }
+    bool Busy() const override { return m_busy || m_loadExpected; }
     bool Silent() const override { return m_silent; }
     void setSilent(bool silent) override { m_silent = silent; }
 
@@ -47,6 +48,8 @@ public:
     // Deletes the page while the view that shows it still exists; the view calls this as it
     // goes, the engine as it goes, whichever Qt deletes first.
     void releasePage();
+    // Waits, for a bounded time, until a running print has ended.
+    void finishPrinting();
 
     // The engine's profile: persistent and named; private when another instance holds it.
     static QWebEngineProfile *profile();
@@ -61,7 +64,13 @@ public:
     // memory under a scheme of our own, so no size limit applies.
     QUrl urlFor(const QString &address);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
+    void load(const QUrl &url);
+    void expectLoad();
+    bool handlesNavigateError() const;
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onRendererGone(int status);
     void showInline(const QString &address, const QString &html);
@@ -75,6 +84,8 @@ private:
     QPointer<QtEnginePage> m_page;
     std::unique_ptr<QPrinter> m_printer; // the printer while the view prints on it
     bool m_busy = false;
+    bool m_loadExpected = false; // a load was asked for and the engine has not reported its start
+    QElapsedTimer m_expectedSince;
     bool m_silent = false;
     bool m_reportedScriptError = false;
     int m_navigation = 0; // counts navigations, so a late report of a replaced one is dropped

@@ -46,6 +46,9 @@ public:
     // request, or leaves it null; it is called synchronously, inside the engine's request.
     using NewWindowHandler = std::function<void(WebEngine *&ppDisp, bool &Cancel)>;
     void setNewWindowHandler(NewWindowHandler handler) { m_newWindow = std::move(handler); }
+    // What the engine does by itself for a window that does not handle the request: the
+    // program opens the page in a new window of its own.
+    static void setDefaultNewWindowHandler(NewWindowHandler handler) { defaultNewWindow() = std::move(handler); }
 
     static constexpr int ExecPrint = 6;
     static constexpr int ExecPromptUser = 1;
@@ -65,10 +68,17 @@ protected:
         bool cancel = false;
         if (m_newWindow)
             m_newWindow(ppDisp, cancel);
+        else if (defaultNewWindow())
+            defaultNewWindow()(ppDisp, cancel);
         return cancel ? nullptr : ppDisp;
     }
 
 private:
+    static NewWindowHandler &defaultNewWindow()
+    {
+        static NewWindowHandler handler;
+        return handler;
+    }
     NewWindowHandler m_newWindow;
 };
 

@@ -19,6 +19,7 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers = {};
+        bool hold = false; // never answered: the page stays loading until the client gives up
     };
 
     HttpServer()
@@ -57,6 +58,10 @@ private:
             requests.append(path);
             const QString routeKey = path.section(QLatin1Char('?'), 0, 0);
             Response response = m_routes.value(routeKey, Response{404, "text/html", "<html><title>Nicht da</title>404</html>"});
+            if (response.hold) {
+                emit requested(path);
+                return;
+            }
             QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
             head += "Content-Type: " + response.contentType + "\r\n";
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -1,0 +1,314 @@
+// Many windows on the real engine, opened and closed as a user does, and the program ended in
+// every way it can end, also while pages are still loading. Each case runs in a program of its
+// own (this binary, started again), so that the end is the program's real end: windows closed,
+// the engine profile stored. A second run then sees the cookie that the first window set.
+
+#include "app/application.h"
+#include "app/module1.h"
+#include "browser/frmMain.h"
+#include "platform/forms.h"
+#include "platform/qtwebengine.h"
+#include "secondary/frmBrowser.h"
+#include "support/httpserver.h"
+#include "support/pagescript.h"
+#include "support/recordingui.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+
+// ---- The program side: one case, driven from inside the event loop ----------------------
+
+QtWebEngine *engineOf(WebEngine *engine)
+{
+    return static_cast<QtWebEngine *>(engine);
+}
+
+QPointer<frmMain> g_main;
+RecordingUi *g_ui = nullptr;
+
+[[noreturn]] void giveUp(const char *what)
+{
+    std::fprintf(stderr, "STRESS FAILED: %s (windows loaded: %d)\n", what, WindowList::Count());
+    if (g_main)
+        std::fprintf(stderr, "main window: busy %d, at %s, title %s\n", int(g_main->WebBrowser1->Busy()),
+                     qPrintable(g_main->WebBrowser1->LocationURL()), qPrintable(g_main->WebBrowser1->LocationName()));
+    if (g_ui)
+        std::fprintf(stderr, "shown so far: %s\n", qPrintable(g_ui->events.join(QLatin1String(" | "))));
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+void waitFor(const std::function<bool()> &condition, const char *what)
+{
+    if (!QTest::qWaitFor(condition, 60000))
+        giveUp(what);
+}
+
+frmMain *openPopupByClick(frmMain *main)
+{
+    const int before = WindowList::Count();
+    QWebEngineView *view = engineOf(main->WebBrowser1)->view();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(60, 60));
+    waitFor([&] { return WindowList::Count() == before + 1; }, "no pop-up main window after a click");
+    auto *popup = qobject_cast<frmMain *>(WindowList::Item(WindowList::Count() - 1));
+    if (!popup)
+        giveUp("the newest window is not a main window");
+    return popup;
+}
+
+frmBrowser *openSecondary(frmMain *main)
+{
+    const int before = WindowList::Count();
+    main->mnuViewBrowser->trigger();
+    waitFor([&] { return WindowList::Count() == before + 1; }, "no secondary window");
+    auto *secondary = qobject_cast<frmBrowser *>(WindowList::Item(WindowList::Count() - 1));
+    if (!secondary)
+        giveUp("the newest window is not a secondary window");
+    return secondary;
+}
+
+bool loaded(WebEngine *engine, const QString &title)
+{
+    return !engine->Busy() && engine->LocationName() == title;
+}
+
+void closeByCloseBox(QWidget *window)
+{
+    QPointer<QWidget> guard(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void endProgram(frmMain *main, const QString &how)
+{
+    if (how == QLatin1String("Beenden"))
+        main->mnuFileExit->trigger();
+    else if (how == QLatin1String("close box"))
+        main->close();
+    else if (how == QLatin1String("SIGTERM"))
+        ::raise(SIGTERM);
+    else
+        giveUp("unknown way to end");
+}
+
+// Runs the case named by the environment; called once the event loop runs.
+void runCase(frmMain *main)
+{
+    const QString base = qEnvironmentVariable("ZARVO_STRESS_BASE");
+    const int cycles = qEnvironmentVariableIntValue("ZARVO_STRESS_CYCLES");
+    const int popupsAtEnd = qEnvironmentVariableIntValue("ZARVO_STRESS_POPUPS_AT_END");
+    const int secondariesAtEnd = qEnvironmentVariableIntValue("ZARVO_STRESS_SECONDARIES_AT_END");
+    const bool loadingAtEnd = qEnvironmentVariableIntValue("ZARVO_STRESS_LOADING") != 0;
+    const QString end = qEnvironmentVariable("ZARVO_STRESS_END");
+    const QString kind = qEnvironmentVariable("ZARVO_STRESS_KIND");
+
+    waitFor([&] { return loaded(main->WebBrowser1, QStringLiteral("Stress")); }, "start page not loaded");
+    if (kind == QLatin1String("cookie")) {
+        std::printf("COOKIE=%s\n", qPrintable(runJs(engineOf(main->WebBrowser1)->page(), QStringLiteral("document.cookie"))));
+        std::fflush(stdout);
+        main->mnuFileExit->trigger();
+        return;
+    }
+
+    int opened = 0;
+    for (int i = 0; i < cycles; ++i) {
+        if (kind == QLatin1String("popups")) {
+            frmMain *popup = openPopupByClick(main);
+            waitFor([&] { return loaded(popup->WebBrowser1, QStringLiteral("Ziel")); }, "pop-up page not loaded");
+            closeByCloseBox(popup);
+        } else {
+            frmBrowser *secondary = openSecondary(main);
+            waitFor([&] { return loaded(secondary->brwWebBrowser, QStringLiteral("Stress")); }, "secondary page not loaded");
+            closeByCloseBox(secondary);
+        }
+        ++opened;
+        waitFor([&] { return WindowList::Count() == 1; }, "a closed window stayed loaded");
+        std::fprintf(stderr, "STRESS: cycle %d done\n", i + 1);
+    }
+
+    for (int i = 0; i < popupsAtEnd; ++i) {
+        frmMain *popup = openPopupByClick(main);
+        ++opened;
+        if (loadingAtEnd)
+            popup->WebBrowser1->Navigate(base + QStringLiteral("/held"));
+    }
+    for (int i = 0; i < secondariesAtEnd; ++i) {
+        frmBrowser *secondary = openSecondary(main);
+        ++opened;
+        if (loadingAtEnd)
+            secondary->brwWebBrowser->Navigate(base + QStringLiteral("/held"));
+    }
+    if (loadingAtEnd)
+        main->WebBrowser1->Navigate(base + QStringLiteral("/held"));
+    std::printf("OPENED=%d OPEN_AT_END=%d\n", opened, WindowList::Count());
+    std::fflush(stdout);
+    endProgram(main, end);
+}
+
+int programMain(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    application::setUp(app);
+    RecordingUi ui; // boxes are answered at once; the case reports what was shown
+    g_ui = &ui;
+    forms::setOnEmpty([] { QCoreApplication::quit(); });
+    application::closeWindowsOnTermination();
+
+    auto *main = new frmMain;
+    g_main = main;
+    Module1::setMainWindow(main);
+    main->Load();
+    main->Show();
+    QTimer::singleShot(0, main, [main] { runCase(main); });
+    const int result = WindowList::Count() == 0 ? 0 : app.exec();
+    application::tearDown();
+    for (const ShownBox &box : std::as_const(ui.boxes))
+        std::fprintf(stderr, "box shown: %s\n", qPrintable(box.text));
+    return result;
+}
+
+} // namespace
+
+// ---- The test side: starts the program for each case and reads what it reports ---------
+
+class tst_stress : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpServer server;
+
+    struct Run
+    {
+        int exitCode = -1;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        QByteArray out, err;
+    };
+
+    Run run(const QString &home, const QString &kind, const QHash<QString, QString> &settings)
+    {
+        QTemporaryDir cwd;
+        QFile start(cwd.filePath(QStringLiteral("StartSite.brw")));
+        start.open(QIODevice::WriteOnly);
+        start.write(server.url(kind == QLatin1String("cookie") ? QStringLiteral("/again") : QStringLiteral("/stress")).toLatin1()
+                    + "\r\n");
+        start.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZARVO_STRESS_CASE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ZARVO_STRESS_KIND"), kind);
+        env.insert(QStringLiteral("ZARVO_STRESS_BASE"), server.url(QString()));
+        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+            env.insert(it.key(), it.value());
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(cwd.path());
+        program.start(QCoreApplication::applicationFilePath(), {});
+        // The server answers from this process's event loop, so the wait must pump events.
+        const bool ended = QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 480000);
+        Run result;
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        result.out = program.readAllStandardOutput();
+        result.err = program.readAllStandardError();
+        result.exitCode = ended ? program.exitCode() : -1;
+        result.status = program.exitStatus();
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QByteArray link = "<a href='/target' target='_blank' style='display:block;width:600px;height:300px'>Neu</a>";
+        server.page(QStringLiteral("/stress"),
+                    "<html><head><title>Stress</title></head><body>" + link
+                        + "<script>document.cookie = 'z=stress; max-age=99999; path=/';</script></body></html>");
+        server.page(QStringLiteral("/again"), "<html><head><title>Stress</title></head><body>wieder da</body></html>");
+        server.page(QStringLiteral("/target"), "<html><head><title>Ziel</title></head><body>Zielseite</body></html>");
+        HttpServer::Response held;
+        held.hold = true;
+        server.route(QStringLiteral("/held"), held);
+    }
+
+    void windowsComeAndGoAndTheProgramEnds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("cycles");
+        QTest::addColumn<int>("popupsAtEnd");
+        QTest::addColumn<int>("secondariesAtEnd");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<QString>("end");
+
+        QTest::newRow("30 pop-ups opened by a click and closed, then Beenden") << "popups" << 30 << 0 << 0 << false << "Beenden";
+        QTest::newRow("30 secondary windows opened and closed, then the close box")
+            << "secondaries" << 30 << 0 << 0 << false << "close box";
+        QTest::newRow("10 of each kind open at the end, SIGTERM") << "popups" << 0 << 10 << 10 << false << "SIGTERM";
+        QTest::newRow("10 of each kind open and loading at the end, SIGTERM") << "popups" << 0 << 10 << 10 << true << "SIGTERM";
+        QTest::newRow("10 of each kind open and loading at the end, Beenden") << "popups" << 0 << 10 << 10 << true << "Beenden";
+    }
+
+    void windowsComeAndGoAndTheProgramEnds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, cycles);
+        QFETCH(int, popupsAtEnd);
+        QFETCH(int, secondariesAtEnd);
+        QFETCH(bool, loading);
+        QFETCH(QString, end);
+
+        QTemporaryDir home;
+        const Run stress = run(home.path(), kind,
+                               {{QStringLiteral("ZARVO_STRESS_CYCLES"), QString::number(cycles)},
+                                {QStringLiteral("ZARVO_STRESS_POPUPS_AT_END"), QString::number(popupsAtEnd)},
+                                {QStringLiteral("ZARVO_STRESS_SECONDARIES_AT_END"), QString::number(secondariesAtEnd)},
+                                {QStringLiteral("ZARVO_STRESS_LOADING"), loading ? QStringLiteral("1") : QStringLiteral("0")},
+                                {QStringLiteral("ZARVO_STRESS_END"), end}});
+        const QByteArray report = "exit " + QByteArray::number(stress.exitCode) + "\nstdout:\n" + stress.out
+            + "\nstderr:\n" + stress.err.right(6000);
+        QVERIFY2(stress.status == QProcess::NormalExit && stress.exitCode == 0, report.constData());
+        const QByteArray expected = "OPENED=" + QByteArray::number(cycles + popupsAtEnd + secondariesAtEnd)
+            + " OPEN_AT_END=" + QByteArray::number(1 + popupsAtEnd + secondariesAtEnd);
+        QVERIFY2(stress.out.contains(expected), report.constData());
+        QVERIFY2(!stress.err.contains("Sanitizer") && !stress.err.contains("runtime error"), report.constData());
+
+        // The profile was stored at the end: a restart sees the first window's cookie.
+        const Run again = run(home.path(), QStringLiteral("cookie"), {});
+        QVERIFY2(again.status == QProcess::NormalExit && again.exitCode == 0, again.err.right(6000).constData());
+        QVERIFY2(again.out.contains("COOKIE=z=stress"), again.out.constData());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("ZARVO_STRESS_CASE"))
+        return programMain(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    application::setUp(app);
+    tst_stress tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_stress.moc"

@@ -1,0 +1,156 @@
+// Windows on the real engine: going back through many error pages, a window closed while it
+// prints, and what the secondary window leaves to the engine (new windows, failed loads).
+
+#include "app/module1.h"
+#include "browser/frmMain.h"
+#include "platform/controls.h"
+#include "platform/qtwebengine.h"
+#include "secondary/frmBrowser.h"
+#include "support/httpserver.h"
+#include "support/pagescript.h"
+#include "support/recordingui.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWebEngineView>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+
+QtWebEngine *qtEngine(WebEngine *engine)
+{
+    return static_cast<QtWebEngine *>(engine);
+}
+
+frmMain *openMainWindow()
+{
+    auto *w = new frmMain;
+    Module1::setMainWindow(w);
+    w->Load();
+    w->Show();
+    return w;
+}
+
+void clickAt(WebEngine *engine, QPoint where)
+{
+    QWebEngineView *view = qtEngine(engine)->view();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::LeftButton, {}, where);
+}
+
+} // namespace
+
+class tst_windows_engine : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpServer server;
+
+private slots:
+    void initTestCase()
+    {
+        setWebEngineFactory(nullptr);
+        server.page(QStringLiteral("/start"), "<html><head><title>Start</title></head><body>"
+                                             "<a href='/target' target='_blank' style='display:block;width:600px;height:300px'>Neu</a>"
+                                             "</body></html>");
+        server.page(QStringLiteral("/target"), "<html><head><title>Ziel</title></head><body>Zielseite</body></html>");
+    }
+
+    void goingBackThroughManyErrorPagesNeverShowsAnInternalAddress()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(server.url(QStringLiteral("/start")).toLatin1() + "\r\n");
+        frmMain *w = openMainWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(1), QStringLiteral("fertig geladen"), 20000);
+        constexpr int failures = 24;
+        for (int i = 0; i < failures; ++i) {
+            w->Text1->setText(QStringLiteral("http://127.0.0.1:9/fehlt%1").arg(i));
+            w->Command1->click();
+            QTRY_COMPARE_WITH_TIMEOUT(ui.boxes.size(), i + 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(pageText(qtEngine(w->WebBrowser1)->page()).contains(QStringLiteral("fehlt%1").arg(i)), 20000);
+        }
+        // Back through every error page to the start page: each shows its own failed address.
+        for (int i = failures - 2; i >= 0; --i) {
+            w->Command6->click();
+            QTRY_VERIFY_WITH_TIMEOUT(pageText(qtEngine(w->WebBrowser1)->page()).contains(QStringLiteral("fehlt%1").arg(i)), 20000);
+            QVERIFY2(!w->Text1->text().contains(QLatin1String("zarvo")), qPrintable(w->Text1->text()));
+        }
+        w->Command6->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(4), QStringLiteral("Start"), 20000);
+        QCOMPARE(ui.boxes.size(), failures); // going back failed nowhere
+    }
+
+    void aWindowClosedWhilePrintingLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("unload");
+        QTest::newRow("unloaded, as by its close box") << true;
+        QTest::newRow("deleted outright") << false;
+    }
+
+    void aWindowClosedWhilePrintingLeavesNothingBehind()
+    {
+        QFETCH(bool, unload);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(server.url(QStringLiteral("/target")).toLatin1() + "\r\n");
+        frmMain *w = openMainWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(1), QStringLiteral("fertig geladen"), 20000);
+        ui.printAnswer = true; // the dialog's printer, not a PDF file: the view prints on it
+        w->mnuFilePrint->trigger();
+        QCOMPARE(ui.events.count(QStringLiteral("print")), 1);
+        QPointer<frmMain> guard(w);
+        if (unload) {
+            w->Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            delete w;
+        }
+        QVERIFY(!guard);
+        // No crash of the engine, and the printer went with the window: the sanitizer build's
+        // leak check at the end of this program would name it otherwise.
+    }
+
+    void aSecondaryWindowOpensANewWindowsPageInANewSecondaryWindow()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        auto *secondary = new frmBrowser;
+        secondary->StartingAddress = server.url(QStringLiteral("/start"));
+        secondary->Show();
+        QTRY_COMPARE_WITH_TIMEOUT(secondary->brwWebBrowser->LocationName(), QStringLiteral("Start"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!secondary->brwWebBrowser->Busy(), 20000);
+        const int before = WindowList::Count();
+        clickAt(secondary->brwWebBrowser, QPoint(60, 60));
+        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), before + 1, 20000);
+        auto *opened = qobject_cast<frmBrowser *>(WindowList::Item(WindowList::Count() - 1));
+        QVERIFY(opened);
+        QVERIFY(opened != secondary);
+        QTRY_COMPARE_WITH_TIMEOUT(opened->brwWebBrowser->LocationURL(), server.url(QStringLiteral("/target")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened->brwWebBrowser->LocationName(), QStringLiteral("Ziel"), 20000);
+        QCOMPARE(secondary->brwWebBrowser->LocationURL(), server.url(QStringLiteral("/start")));
+        QVERIFY(ui.boxes.isEmpty());
+        QCOMPARE(ui.beeps, 0);
+    }
+
+    void aSecondaryWindowShowsTheEnginesOwnPageForAFailedLoad()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        auto *secondary = new frmBrowser;
+        secondary->StartingAddress = QStringLiteral("http://127.0.0.1:9/");
+        secondary->Show();
+        QTRY_VERIFY_WITH_TIMEOUT(!pageText(qtEngine(secondary->brwWebBrowser)->page()).trimmed().isEmpty(), 20000);
+        QVERIFY(ui.boxes.isEmpty());
+    }
+};
+
+ZARVO_TEST_MAIN(tst_windows_engine)
+#include "tst_windows_engine.moc"
