@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -61,6 +62,22 @@ private slots:
                                              "<a href='/target' target='_blank' style='display:block;width:600px;height:300px'>Neu</a>"
                                              "</body></html>");
         server.page(QStringLiteral("/target"), "<html><head><title>Ziel</title></head><body>Zielseite</body></html>");
+        HttpServer::Response held;
+        held.hold = true;
+        server.route(QStringLiteral("/held"), held);
+    }
+
+    void aSecondaryWindowSaysItIsBusyWhileItsStartPageComes()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        auto *secondary = new frmBrowser;
+        secondary->StartingAddress = server.url(QStringLiteral("/held"));
+        secondary->Show();
+        // The page does not come: from the timer's first tick on, the caption says so.
+        QVERIFY(secondary->brwWebBrowser->Busy());
+        QTRY_COMPARE_WITH_TIMEOUT(secondary->windowTitle(), QStringLiteral("Bearbeiten..."), 5000);
+        QVERIFY(secondary->timTimer->isActive());
     }
 
     void goingBackThroughManyErrorPagesNeverShowsAnInternalAddress()
