@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 using namespace zarvo;
@@ -78,6 +79,49 @@ private slots:
         QVERIFY(secondary->brwWebBrowser->Busy());
         QTRY_COMPARE_WITH_TIMEOUT(secondary->windowTitle(), QStringLiteral("Bearbeiten..."), 5000);
         QVERIFY(secondary->timTimer->isActive());
+    }
+
+    void aMainWindowGoesWhateverQtDeletesFirst_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("the window as a whole") << QStringLiteral("window");
+        QTest::newRow("the engine's view before the engine") << QStringLiteral("view");
+        QTest::newRow("the engine before its view") << QStringLiteral("engine");
+        QTest::newRow("the window, unloaded while its page loads") << QStringLiteral("loading");
+    }
+
+    void aMainWindowGoesWhateverQtDeletesFirst()
+    {
+        // The sanitizer build reports any read of freed memory on the way.
+        QFETCH(QString, first);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(server.url(first == QLatin1String("loading") ? QStringLiteral("/held") : QStringLiteral("/target")).toLatin1()
+                           + "\r\n");
+        frmMain *w = openMainWindow();
+        QPointer<frmMain> window(w);
+        QPointer<QtWebEngine> engine(qtEngine(w->WebBrowser1));
+        QPointer<QWebEngineView> view(engine->view());
+        QPointer<QWebEnginePage> page(engine->page());
+        if (first == QLatin1String("loading")) {
+            QTRY_VERIFY_WITH_TIMEOUT(server.requests.contains(QStringLiteral("/held")), 20000);
+            w->Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(1), QStringLiteral("fertig geladen"), 20000);
+            if (first != QLatin1String("window")) {
+                if (first == QLatin1String("view"))
+                    delete view.data();
+                else
+                    delete engine.data();
+                QVERIFY(!page); // the page never outlives its view or its engine
+            }
+            delete w;
+        }
+        QVERIFY(!window);
+        QVERIFY(!engine);
+        QVERIFY(!view);
+        QVERIFY(!page);
     }
 
     void goingBackThroughManyErrorPagesNeverShowsAnInternalAddress()
