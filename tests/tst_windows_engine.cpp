@@ -13,6 +13,7 @@
 #include "support/testmain.h"
 
 #include <QLineEdit>
+#include <csignal>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +80,36 @@ private slots:
         QVERIFY(secondary->brwWebBrowser->Busy());
         QTRY_COMPARE_WITH_TIMEOUT(secondary->windowTitle(), QStringLiteral("Bearbeiten..."), 5000);
         QVERIFY(secondary->timTimer->isActive());
+    }
+
+    void windowsOfOneSiteShareARendererAndOtherSitesDoNot()
+    {
+        TestEnv env;
+        QWidget host;
+        QtWebEngine first(&host), second(&host), other(&host);
+        QSignalSpy firstDone(&first, &WebEngine::DocumentComplete), secondDone(&second, &WebEngine::DocumentComplete),
+            otherDone(&other, &WebEngine::DocumentComplete);
+        first.Navigate(server.url(QStringLiteral("/target")));
+        second.Navigate(server.url(QStringLiteral("/start")));
+        other.Navigate(QStringLiteral("http://localhost:%1/target").arg(server.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone.size() > 0 && secondDone.size() > 0 && otherDone.size() > 0, 30000);
+        const qint64 shared = first.page()->renderProcessPid();
+        QVERIFY(shared > 0);
+        QCOMPARE(second.page()->renderProcessPid(), shared);
+        QVERIFY(other.page()->renderProcessPid() != shared);
+
+        // The shared renderer ends: both windows say so, the other site goes on.
+        ::kill(pid_t(shared), SIGKILL);
+        for (QtWebEngine *engine : {&first, &second})
+            QTRY_VERIFY_WITH_TIMEOUT(pageText(engine->page()).contains(QStringLiteral("abgestürzt")), 30000);
+        QVERIFY(!pageText(other.page()).contains(QStringLiteral("abgestürzt")));
+        // Each recovers on its next navigation.
+        for (QtWebEngine *engine : {&first, &second}) {
+            QSignalSpy done(engine, &WebEngine::DocumentComplete);
+            engine->Navigate(server.url(QStringLiteral("/target")));
+            QTRY_COMPARE_WITH_TIMEOUT(engine->LocationName(), QStringLiteral("Ziel"), 30000);
+            QVERIFY(engine->page()->renderProcessPid() > 0);
+        }
     }
 
     void aMainWindowGoesWhateverQtDeletesFirst_data()

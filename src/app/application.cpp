@@ -19,8 +19,29 @@
 
 namespace zarvo::application {
 
+namespace {
+// Windows showing the same site share one renderer process instead of starting one each.
+// Strict site isolation keeps every other site in processes of its own (without it the engine
+// would put all sites that it does not isolate into one shared process); the sandbox stays as
+// it is. The engine reads its switches when it starts, after this.
+void shareRenderersPerSite()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QList<QByteArray> present = flags.split(' ');
+    for (const QByteArray flag : {QByteArrayLiteral("--site-per-process"), QByteArrayLiteral("--process-per-site")}) {
+        if (present.contains(flag))
+            continue;
+        if (!flags.isEmpty())
+            flags += ' ';
+        flags += flag;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+} // namespace
+
 void setUp(QApplication &app)
 {
+    shareRenderersPerSite();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char *name : {"qtbase_de", "qtwebengine_de"}) {
