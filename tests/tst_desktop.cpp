@@ -99,6 +99,9 @@ private:
     QTemporaryDir home;
 
 private slots:
+    // The windows this binary shows itself have the scripted engine.
+    void initTestCase() { FakeEngine::install(); }
+
     // Every box that the start-up shows comes over the splash screen, uncovered and with the
     // keyboard focus; Enter closes it, and the main window follows.
     void startUpBoxIsSeenAndAnswered_data()
@@ -205,6 +208,46 @@ private slots:
         qInfo() << "frame" << frame << "client area at" << client << "frame extents" << d.cardinals(window, "_NET_FRAME_EXTENTS");
         QVERIFY2(frame.left() >= 0 && frame.top() >= 0 && frame.left() <= 3 && frame.top() <= 3,
                  qPrintable(QStringLiteral("frame at %1, %2").arg(frame.left()).arg(frame.top())));
+    }
+
+    // The secondary window's caption is what its title bar shows: nothing at start and for a
+    // page without a title, never the application's name.
+    void secondaryWindowTitleBar_data()
+    {
+        QTest::addColumn<QStringList>("pageTitles"); // one finished download each
+        QTest::addColumn<QString>("titleBar");
+        QTest::newRow("no caption at start") << QStringList() << QString();
+        QTest::newRow("page without a title") << QStringList{QString()} << QString();
+        QTest::newRow("page with a title") << QStringList{QStringLiteral("Seite über Äpfel")} << QStringLiteral("Seite über Äpfel");
+        QTest::newRow("a page without a title after one with")
+            << QStringList{QStringLiteral("Erste Seite"), QString()} << QString();
+    }
+
+    void secondaryWindowTitleBar()
+    {
+        ZARVO_REQUIRE_DESKTOP();
+        QFETCH(QStringList, pageTitles);
+        QFETCH(QString, titleBar);
+        TestEnv env;
+        RecordingUi ui;
+        auto *w = new frmBrowser;
+        w->Show();
+        auto *engine = static_cast<FakeEngine *>(w->brwWebBrowser);
+        for (const QString &title : pageTitles) {
+            engine->locationName = title;
+            engine->raiseDownloadComplete();
+        }
+        QCOMPARE(w->windowTitle(), titleBar);
+        Desktop &d = desktop();
+        const auto window = static_cast<xcb_window_t>(w->windowHandle()->winId());
+        QVERIFY(d.waitFor([&] { return d.isViewable(window); }, 30000));
+        QCoreApplication::processEvents();
+        const QByteArray expected = titleBar.toUtf8();
+        QCOMPARE(d.property(window, "_NET_WM_NAME").value_or("<none>"), expected);
+        QCOMPARE(d.property(window, "WM_NAME").value_or("<none>"), titleBar.toLatin1());
+        // What the window manager makes of it is its own affair: openbox draws a window without a
+        // name as "Unnamed Window".
+        qInfo() << "the window manager shows" << d.property(window, "_NET_WM_VISIBLE_NAME").value_or("<nothing of its own>");
     }
 };
 

@@ -150,6 +150,15 @@ void Form::Refresh()
     nativewindow::sync();
 }
 
+bool Form::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Qt has set the native title by now; an empty caption stays empty in the title bar.
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::Show)
+        nativewindow::keepEmptyTitle(this);
+    return handled;
+}
+
 void Form::closeEvent(QCloseEvent *event)
 {
     if (m_loaded)

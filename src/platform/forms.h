@@ -56,6 +56,7 @@ protected:
     virtual void Form_Load() {}
     virtual void Form_Unload(int &Cancel) { Q_UNUSED(Cancel); }
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QWidget *m_client;
