@@ -122,6 +122,56 @@ private slots:
         QVERIFY(!w->Favoriten->menu()); // a command of its own, no drop-down list
     }
 
+    // Every line of the menus is drawn where the table puts it, the first entry of "&Ansicht"
+    // included, which Qt would leave out of a menu that opens.
+    void menuSeparatorsAreDrawn_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("below");
+        QTest::newRow("Datei, after Öffnen") << "mnuFileBar4" << "mnuFileMRU";
+        QTest::newRow("Datei, before Beenden") << "mnuFileBar6" << "mnuFileExit";
+        QTest::newRow("Ansicht, first entry") << "mnuViewBar2" << "mnuViewRefresh";
+        QTest::newRow("?, after Inhalt") << "mnuHelpBar1" << "mnuHelpAbout";
+    }
+
+    void menuSeparatorsAreDrawn()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QString, below);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadStartupWindow();
+        w->Show();
+        QMenu *menu = nullptr;
+        QAction *line = nullptr, *next = nullptr;
+        for (QMenu *m : w->menuBar()->findChildren<QMenu *>()) {
+            for (QAction *a : m->actions()) {
+                if (a->objectName() == separator) {
+                    menu = m;
+                    line = a;
+                } else if (a->objectName() == below) {
+                    next = a;
+                }
+            }
+        }
+        QVERIFY(menu && line && next);
+        menu->popup(w->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QRect lineArea = menu->actionGeometry(line);
+        const QRect nextArea = menu->actionGeometry(next);
+        QVERIFY2(lineArea.height() > 0, "the line takes no room in the opened menu");
+        QVERIFY(lineArea.bottom() < nextArea.top());
+        // Something is drawn there: more than the menu's plain background.
+        const QImage drawn = menu->grab(lineArea).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                colours.insert(drawn.pixel(x, y));
+        QVERIFY2(colours.size() > 1, "the line's place is empty");
+        menu->close();
+    }
+
     void startUpOrder_data()
     {
         QTest::addColumn<bool>("fileThere");

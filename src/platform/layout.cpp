@@ -133,6 +133,8 @@ QHash<QString, QAction *> buildMenus(QMenuBar *bar, const std::vector<MenuItem> 
             if (hasItems) {
                 current = bar->addMenu(item.caption);
                 current->setObjectName(item.name);
+                // Every line stands where the table puts it, also as a menu's first entry.
+                current->setSeparatorsCollapsible(false);
                 current->menuAction()->setObjectName(item.name);
                 byName.insert(item.name, current->menuAction());
             } else {
