@@ -13,11 +13,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -32,6 +35,70 @@ FakeEngine *engineOf(frmMain *w)
 {
     return static_cast<FakeEngine *>(w->WebBrowser1);
 }
+
+// Answers the next open-file dialog as a user does. A box that refuses the typed name is
+// closed, and so is the dialog that stays open after it.
+class FileDialogUser
+{
+public:
+    QString shownName;
+    bool refused = false;
+
+    void next(std::function<void(QFileDialog *)> act)
+    {
+        shownName.clear();
+        refused = false;
+        m_acted = false;
+        m_done = false;
+        m_act = std::move(act);
+        m_timer.setInterval(20);
+        QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start();
+    }
+    bool finished() { return QTest::qWaitFor([this] { return m_done; }, 20000); }
+
+    // Types the name into the dialog's name field and presses its "open" button.
+    void type(QFileDialog *dialog, const QString &name)
+    {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(name);
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+    }
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            refused = true;
+            box->reject();
+            return;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (dialog && !m_acted) {
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                shownName = edit->text();
+            m_acted = true;
+            m_act(dialog);
+            return;
+        }
+        if (dialog && refused) {
+            dialog->reject();
+            return;
+        }
+        if (!modal && m_acted) {
+            m_timer.stop();
+            m_done = true;
+        }
+    }
+
+    QTimer m_timer;
+    std::function<void(QFileDialog *)> m_act;
+    bool m_acted = false;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -345,20 +412,81 @@ private slots:
         QCOMPARE(engineOf(w)->calls.count(QStringLiteral("GoBack")), 2);
     }
 
-    void openFileNavigatesOrReports()
+    // "Ö&ffnen" asks the window's own dialog, which keeps the name last chosen: a cancel goes on
+    // with that name, empty while none was ever chosen.
+    void openFileNavigatesWithTheNameTheDialogHolds_data()
     {
+        QTest::addColumn<QStringList>("answers"); // "<cancel>" for a cancelled dialog
+        QTest::addColumn<QStringList>("calls");
+        const QString cancel = QStringLiteral("<cancel>");
+        QTest::newRow("a file chosen") << QStringList{"/tmp/seite.html"} << QStringList{"Navigate:/tmp/seite.html"};
+        QTest::newRow("cancelled before any choice") << QStringList{cancel} << QStringList{"Navigate:"};
+        QTest::newRow("cancelled after a choice") << QStringList{"/tmp/seite.html", cancel}
+                                                  << QStringList{"Navigate:/tmp/seite.html", "Navigate:/tmp/seite.html"};
+        QTest::newRow("another file after a cancel")
+            << QStringList{"/tmp/seite.html", cancel, "/tmp/andere.html"}
+            << QStringList{"Navigate:/tmp/seite.html", "Navigate:/tmp/seite.html", "Navigate:/tmp/andere.html"};
+    }
+
+    void openFileNavigatesWithTheNameTheDialogHolds()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, calls);
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
         FakeEngine *e = engineOf(w);
         e->calls.clear();
-        ui.openAnswers.enqueue(QStringLiteral("/tmp/seite.html"));
-        w->offnen->trigger();
-        ui.openAnswers.clear(); // cancelled before any file was chosen
-        w->offnen->trigger();
-        QCOMPARE(e->calls, (QStringList{QStringLiteral("Navigate:/tmp/seite.html"), QStringLiteral("Navigate:")}));
+        for (const QString &answer : answers) {
+            ui.openAnswers.enqueue(answer == QLatin1String("<cancel>") ? std::nullopt : std::optional<QString>(answer));
+            w->offnen->trigger();
+        }
+        QCOMPARE(e->calls, calls);
         QCOMPARE(ui.boxes.size(), 0);
+        // A pop-up main window has a dialog of its own, which holds no name yet.
+        WebEngine *handedOver = e->raiseNewWindow();
+        auto *popup = qobject_cast<frmMain *>(handedOver ? handedOver->widget()->window() : nullptr);
+        QVERIFY(popup && popup != w);
+        engineOf(popup)->calls.clear();
+        popup->offnen->trigger();
+        QCOMPARE(engineOf(popup)->calls, QStringList{QStringLiteral("Navigate:")});
+    }
+
+    // The platform's open-file dialog: one per window, kept with its name, and a typed name that
+    // names no file is taken like any other.
+    void openFileDialogTakesATypedNameAndKeepsIt()
+    {
+        TestEnv env;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadStartupWindow();
+        w->Show();
+        auto *other = new frmMain;
+        other->Load();
+        other->Show();
+        const QString typed = env.cwd() + QStringLiteral("/gibt-es-nicht.html");
+
+        FileDialogUser user;
+        user.next([&](QFileDialog *dialog) { user.type(dialog, typed); });
+        w->offnen->trigger();
+        QVERIFY2(user.finished(), "the dialog stayed open");
+        QVERIFY2(!user.refused, "the typed name was refused");
+        QCOMPARE(w->dlgCommonDialog->FileName, typed);
+
+        user.next([](QFileDialog *dialog) { dialog->reject(); });
+        w->offnen->trigger();
+        QVERIFY(user.finished());
+        QCOMPARE(user.shownName, QStringLiteral("gibt-es-nicht.html")); // it opened holding the name
+        QCOMPARE(w->dlgCommonDialog->FileName, typed);
+        QCOMPARE(w->findChildren<QFileDialog *>().size(), 1);
+        QCOMPARE(engineOf(w)->calls.mid(1), (QStringList{QStringLiteral("Navigate:") + typed, QStringLiteral("Navigate:") + typed}));
+
+        user.next([](QFileDialog *dialog) { dialog->reject(); });
+        other->offnen->trigger();
+        QVERIFY(user.finished());
+        QCOMPARE(user.shownName, QString());
+        QCOMPARE(other->dlgCommonDialog->FileName, QString());
+        QVERIFY(!other->findChildren<QFileDialog *>().contains(w->findChild<QFileDialog *>()));
     }
 
     void engineEventsUpdateTheWindow()

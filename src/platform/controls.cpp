@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "twips.h"
+#include "ui.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -111,6 +112,21 @@ void CommandButton::paintEvent(QPaintEvent *)
     const QRect area = rect().adjusted(3, 1, -3, -1);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
+}
+
+} // namespace zarvo
+
+namespace zarvo {
+
+CommonDialog::CommonDialog(QWidget *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+}
+
+void CommonDialog::ShowOpen()
+{
+    FileName = ui().openFileName(m_owner, FileName);
 }
 
 } // namespace zarvo

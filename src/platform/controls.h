@@ -68,3 +68,23 @@ protected:
 };
 
 } // namespace zarvo
+
+namespace zarvo {
+
+// The common dialog component of a window, without a place on the screen. Its open-file
+// dialog starts from the file name it holds and keeps the name the user chooses; a cancelled
+// dialog is no failure and leaves the name as it was (empty until a name was chosen).
+class CommonDialog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CommonDialog(QWidget *owner);
+
+    QString FileName;
+    void ShowOpen();
+
+private:
+    QWidget *m_owner;
+};
+
+} // namespace zarvo

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <memory>
 
 namespace zarvo {
 namespace {
@@ -64,14 +65,26 @@ public:
 
     void beep() override { QApplication::beep(); }
 
-    QString openFileName(QWidget *parent) override
+    QString openFileName(QWidget *parent, const QString &fileName) override
     {
-        QFileDialog dialog(parent);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return {};
-        return dialog.selectedFiles().constFirst();
+        // The window keeps its dialog, and with it the folder and the name last chosen.
+        static const QString kName = QStringLiteral("dlgCommonDialog");
+        QFileDialog *dialog = parent ? parent->findChild<QFileDialog *>(kName, Qt::FindDirectChildrenOnly) : nullptr;
+        std::unique_ptr<QFileDialog> ownDialog;
+        if (!dialog) {
+            dialog = new QFileDialog(parent);
+            dialog->setObjectName(kName);
+            if (!parent)
+                ownDialog.reset(dialog);
+            // Any name: one that names no file goes on like any other.
+            dialog->setFileMode(QFileDialog::AnyFile);
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        }
+        if (!fileName.isEmpty())
+            dialog->selectFile(fileName);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return fileName;
+        return dialog->selectedFiles().constFirst();
     }
 
     QString saveFileName(QWidget *parent, const QString &suggestedPath) override
