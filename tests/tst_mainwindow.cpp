@@ -5,6 +5,8 @@
 #include "browser/frmMain.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
+#include "secondary/frmBrowser.h"
+#include "startaddress/Form1.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,6 +240,51 @@ private slots:
                 colours.insert(drawn.pixel(x, y));
         QVERIFY2(colours.size() > 1, "the line's place is empty");
         menu->close();
+    }
+
+    // No text box of the program cuts what it is given: a long "data:" address stays whole,
+    // set by the program or pasted by the user.
+    void textBoxesTakeTheWholeText_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("how");
+        for (const char *box : {"main window Text1", "start address dialog Text1", "secondary cboAddress"})
+            for (const char *how : {"set", "pasted"})
+                QTest::addRow("%s, %s", box, how) << QString::fromLatin1(box) << QString::fromLatin1(how);
+        QTest::newRow("main window Text1, after a page") << "main window Text1" << "page";
+    }
+
+    void textBoxesTakeTheWholeText()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, how);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadStartupWindow();
+        QLineEdit *edit = nullptr;
+        if (box == QLatin1String("main window Text1")) {
+            edit = w->Text1;
+        } else if (box == QLatin1String("start address dialog Text1")) {
+            w->mnuViewOptions_Click();
+            edit = forms::sharedIfLoaded<Form1>()->Text1;
+        } else {
+            w->mnuViewBrowser_Click();
+            edit = qobject_cast<frmBrowser *>(WindowList::Item(WindowList::Count() - 1))->cboAddress->lineEdit();
+        }
+        QVERIFY(edit);
+        const QString address = QStringLiteral("data:text/html,<p>") + QString(70000, QLatin1Char('x')) + QStringLiteral("</p>");
+        if (how == QLatin1String("set")) {
+            edit->setText(address);
+        } else if (how == QLatin1String("pasted")) {
+            edit->clear();
+            edit->insert(address);
+        } else {
+            engineOf(w)->locationURL = address;
+            engineOf(w)->raiseDocumentComplete(address);
+        }
+        QCOMPARE(edit->text().size(), address.size());
+        QCOMPARE(edit->text(), address);
     }
 
     void startUpOrder_data()
