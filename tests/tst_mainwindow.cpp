@@ -18,15 +18,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace zarvo;
 using namespace zarvo::test;
@@ -103,6 +109,26 @@ private:
     bool m_done = false;
 };
 
+// The probe's side of statusPanelsFollowTheSystemLocale: a main window's date and time panels
+// under the system locale this process was started with, and two of the program's own texts.
+[[noreturn]] void probeStatusPanels()
+{
+    TestEnv env;
+    RecordingUi ui;
+    env.writeStartSite("x\r\n");
+    frmMain *w = loadStartupWindow();
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    const QJsonObject seen{
+        {QStringLiteral("date"), w->sbStatusBar->panelText(2)},
+        {QStringLiteral("time"), w->sbStatusBar->panelText(3)},
+        {QStringLiteral("cancel"), buttons.button(QDialogButtonBox::Cancel)->text()},
+        {QStringLiteral("number"), QLocale().toString(1234.5, 'f', 1)},
+    };
+    std::printf("%s\n", QJsonDocument(seen).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
 } // namespace
 
 class tst_mainwindow : public QObject
@@ -110,7 +136,12 @@ class tst_mainwindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { FakeEngine::install(); }
+    void initTestCase()
+    {
+        FakeEngine::install();
+        if (qEnvironmentVariableIsSet("ZARVO_PANEL_PROBE"))
+            probeStatusPanels(); // does not return
+    }
 
     void layoutMatchesTheTable()
     {
@@ -147,6 +178,51 @@ private slots:
         QCOMPARE(w->sbStatusBar->panelText(4), QString());
         QVERIFY(!w->sbStatusBar->panelText(2).isEmpty()); // today's date
         QVERIFY(w->sbStatusBar->panelText(3).contains(QLatin1Char(':'))); // the time
+    }
+
+    // The date and time panels write as the user's system does (its short date format, its time
+    // format with hours and minutes), while the program's texts stay German. Each case starts
+    // this test again with another system locale.
+    void statusPanelsFollowTheSystemLocale_data()
+    {
+        QTest::addColumn<QString>("systemLocale");
+        QTest::addColumn<QString>("dateFormat");
+        QTest::addColumn<QString>("timeFormat");
+        QTest::newRow("German") << "de_DE.UTF-8" << "dd.MM.yy" << "HH:mm";
+        QTest::newRow("US English") << "en_US.UTF-8" << "M/d/yy" << "h:mm AP";
+        QTest::newRow("Finnish") << "fi_FI.UTF-8" << "d.M.yyyy" << "H.mm";
+        QTest::newRow("Japanese") << "ja_JP.UTF-8" << "yyyy/MM/dd" << "H:mm";
+        QTest::newRow("C, seconds left out") << "C.UTF-8" << "d MMM yyyy" << "HH:mm";
+    }
+
+    void statusPanelsFollowTheSystemLocale()
+    {
+        QFETCH(QString, systemLocale);
+        QFETCH(QString, dateFormat);
+        QFETCH(QString, timeFormat);
+        const QString name = systemLocale.section(QLatin1Char('.'), 0, 0);
+        const QLocale locale = name == QLatin1String("C") ? QLocale::c() : QLocale(name);
+        const QDateTime before = QDateTime::currentDateTime();
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZARVO_PANEL_PROBE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LC_ALL"), systemLocale);
+        probe.setProcessEnvironment(env);
+        probe.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(probe.waitForFinished(60000));
+        const QDateTime after = QDateTime::currentDateTime();
+        QJsonObject seen;
+        for (const QByteArray &line : probe.readAllStandardOutput().split('\n'))
+            if (line.startsWith('{'))
+                seen = QJsonDocument::fromJson(line).object();
+        QVERIFY2(!seen.isEmpty(), probe.readAllStandardError().constData());
+
+        const QStringList dates{locale.toString(before.date(), dateFormat), locale.toString(after.date(), dateFormat)};
+        const QStringList times{locale.toString(before.time(), timeFormat), locale.toString(after.time(), timeFormat)};
+        QVERIFY2(dates.contains(seen[QStringLiteral("date")].toString()), qPrintable(seen[QStringLiteral("date")].toString()));
+        QVERIFY2(times.contains(seen[QStringLiteral("time")].toString()), qPrintable(seen[QStringLiteral("time")].toString()));
+        QCOMPARE(seen[QStringLiteral("cancel")].toString(), QStringLiteral("Abbrechen"));
+        QCOMPARE(seen[QStringLiteral("number")].toString(), QStringLiteral("1.234,5"));
     }
 
     void tabOrderFollowsTheAddressBox()
