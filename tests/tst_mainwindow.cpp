@@ -225,6 +225,31 @@ private slots:
         QCOMPARE(seen[QStringLiteral("number")].toString(), QStringLiteral("1.234,5"));
     }
 
+    // Check1 is its box alone, drawn over its whole place of 255 x 255 twips, and a click
+    // anywhere on it ticks it.
+    void checkBoxFillsItsPlace()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadStartupWindow();
+        w->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->Check1->geometry(), QRect(twips::px(11520), twips::px(120), twips::px(255), twips::px(255)));
+        // Where the box is drawn: every pixel that differs from the window's background.
+        const QImage drawn = w->Check1->grab().toImage();
+        const QRgb background = w->client()->palette().color(QPalette::Window).rgb();
+        QRect box;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != background)
+                    box |= QRect(x, y, 1, 1);
+        QCOMPARE(box, QRect(0, 0, twips::px(255), twips::px(255)));
+        QVERIFY(w->Check1->isChecked());
+        QTest::mouseClick(w->Check1, Qt::LeftButton, {}, QPoint(w->Check1->width() - 1, w->Check1->height() - 1));
+        QVERIFY(!w->Check1->isChecked());
+    }
+
     void tabOrderFollowsTheAddressBox()
     {
         TestEnv env;

@@ -157,3 +157,25 @@ void CommonDialog::ShowOpen()
 }
 
 } // namespace zarvo
+
+namespace zarvo {
+
+void CheckBox::paintEvent(QPaintEvent *event)
+{
+    if (!text().isEmpty()) {
+        QCheckBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = rect();
+    painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+}
+
+bool CheckBox::hitButton(const QPoint &pos) const
+{
+    return text().isEmpty() ? rect().contains(pos) : QCheckBox::hitButton(pos);
+}
+
+} // namespace zarvo

@@ -2,6 +2,7 @@
 // Common controls the windows use beyond Qt's own widgets: a status bar with text, date and
 // time panels, and a progress bar that keeps its value as a single-precision number.
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QProgressBar>
 #include <QPushButton>
@@ -85,6 +86,23 @@ public:
 
 private:
     QWidget *m_owner;
+};
+
+} // namespace zarvo
+
+namespace zarvo {
+
+// A check box. One without a caption is its box alone, drawn over the whole place the layout
+// gives it (not at the style's smaller size for an indicator), and a click anywhere on it counts.
+class CheckBox : public QCheckBox
+{
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
 };
 
 } // namespace zarvo

@@ -81,7 +81,7 @@ static QWidget *create(QWidget *parent, const Control &c)
         return w;
     }
     case Kind::CheckBox:
-        return new QCheckBox(c.text, parent);
+        return new CheckBox(c.text, parent);
     case Kind::ListBox:
         return new QListWidget(parent);
     case Kind::ComboBox: {
