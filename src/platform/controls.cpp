@@ -156,10 +156,6 @@ void CommonDialog::ShowOpen()
     FileName = ui().openFileName(m_owner, FileName);
 }
 
-} // namespace zarvo
-
-namespace zarvo {
-
 void CheckBox::paintEvent(QPaintEvent *event)
 {
     if (!text().isEmpty()) {

@@ -1,6 +1,8 @@
 #pragma once
 // Common controls the windows use beyond Qt's own widgets: a status bar with text, date and
-// time panels, and a progress bar that keeps its value as a single-precision number.
+// time panels, a progress bar that keeps its value as a single-precision number, command
+// buttons and check boxes drawn as the original platform draws them, and the common dialog
+// component.
 
 #include <QCheckBox>
 #include <QFrame>
@@ -87,10 +89,6 @@ public:
 private:
     QWidget *m_owner;
 };
-
-} // namespace zarvo
-
-namespace zarvo {
 
 // A check box. One without a caption is its box alone, drawn over the whole place the layout
 // gives it (not at the style's smaller size for an indicator), and a click anywhere on it counts.

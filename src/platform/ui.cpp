@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -82,9 +83,11 @@ public:
         }
         if (!fileName.isEmpty())
             dialog->selectFile(fileName);
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        // The window, and its dialog with it, may be closed while the dialog waits.
+        const QPointer<QFileDialog> open(dialog);
+        if (dialog->exec() != QDialog::Accepted || !open || open->selectedFiles().isEmpty())
             return fileName;
-        return dialog->selectedFiles().constFirst();
+        return open->selectedFiles().constFirst();
     }
 
     QString saveFileName(QWidget *parent, const QString &suggestedPath) override
