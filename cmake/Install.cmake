@@ -6,6 +6,9 @@
 #
 #   <prefix>/lib/<multiarch>/zarvobrowser/   zarvobrowser, zarvohilfe.chm, registry.reg, startseite.html
 #   <prefix>/bin/zarvobrowser                -> ../lib/<multiarch>/zarvobrowser/zarvobrowser
+#   <prefix>/bin/zarvobrowser-start          the launcher's command: starts the program in the
+#                                            user's folder ~/.local/share/zarvobrowser, which it
+#                                            gives a StartSite.brw naming startseite.html
 #   <prefix>/share/applications/             de.zarvo.zarvobrowser.desktop
 #   <prefix>/share/metainfo/                 de.zarvo.zarvobrowser.metainfo.xml
 #   <prefix>/share/icons/hicolor/*/apps/     de.zarvo.zarvobrowser.{svg,png}
@@ -34,6 +37,7 @@ file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install-link)
 file(REMOVE ${ZARVO_LINK})
 file(CREATE_LINK ${ZARVO_LINK_TARGET} ${ZARVO_LINK} SYMBOLIC)
 install(FILES ${ZARVO_LINK} DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${PROJECT_BINARY_DIR}/bin/zarvobrowser-start DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${ZARVO_LINUX_DIR}/${ZARVO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZARVO_LINUX_DIR}/${ZARVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

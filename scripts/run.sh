@@ -1,6 +1,7 @@
 #!/bin/bash
-# Sets up, builds and starts ZARVOBrowser mini. The start address file StartSite.brw is
-# looked up in the current directory, so start it from the folder that holds yours.
+# Sets up, builds and starts ZARVOBrowser mini. The program reads its start address file
+# StartSite.brw from its current directory; this starts it in its own folder build/bin, whose
+# StartSite.brw names the shipped start page until you set another address (Ansicht - Optionen...).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -14,4 +15,4 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "Als root kann die Sandbox der Web-Engine nicht laufen: ZARVOBrowser mini wird mit abgeschalteter Sandbox gestartet (QTWEBENGINE_DISABLE_SANDBOX=1)." >&2
   export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-exec "$here/build/bin/zarvobrowser"
+exec "$here/build/bin/zarvobrowser-start" "$here/build/bin"

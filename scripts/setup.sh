@@ -4,10 +4,10 @@ set -euo pipefail
 
 PACKAGES=(
   cmake make g++ pkg-config
-  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libqt6svg6 qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin libqt6svg6 qt6-translations-l10n libgl-dev libxcb1-dev
   libchm-dev fp-utils
   fonts-liberation fonts-liberation2 fonts-comic-neue
-  xvfb xauth poppler-utils openssl
+  xvfb xauth openbox poppler-utils openssl
   hardinfo
   xdotool
   librsvg2-bin dpkg-dev desktop-file-utils appstream python3

@@ -5,6 +5,7 @@
 #include "bookmarks/bookmarkfile.h"
 #include "browser/frmMain.h"
 #include "platform/failure.h"
+#include "platform/textfile.h"
 #include "platform/twips.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
@@ -19,7 +20,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
@@ -196,6 +199,65 @@ private slots:
         QStringList list{QStringLiteral("before")};
         QCOMPARE(runToEnd([&] { bookmarks::ReadBookmarkFile(list); }), number);
         QCOMPARE(list, QStringList{"before"});
+    }
+
+    // The file is read piece by piece; a line end that falls between two pieces is still one.
+    void lineEndsBetweenReads()
+    {
+        TestEnv env;
+        for (int at = 65530; at <= 65540; ++at) {
+            const QByteArray head(at, 'a');
+            TestEnv::writeFile(bookmarkPath(env), head + "\r\nb\rc\n\r\n");
+            QStringList got;
+            bookmarks::ReadBookmarkFile(got);
+            QCOMPARE(got, (QStringList{QString::fromLatin1(head), "b", "c\n"}));
+        }
+    }
+
+    // A read that fails part-way, as on a failing device, keeps the entries read before the
+    // failure: in the list handed in, and in the dialog, which warns and shows them.
+    void readFailurePartWayKeepsTheEntriesBefore_data()
+    {
+        QTest::addColumn<qint64>("failFrom"); // reads from this many bytes on fail
+        QTest::addColumn<bool>("throughDialog");
+        QTest::newRow("first read fails") << qint64(0) << false;
+        QTest::newRow("a later read fails") << qint64(1) << false;
+        QTest::newRow("a later read fails, in the dialog") << qint64(1) << true;
+    }
+
+    void readFailurePartWayKeepsTheEntriesBefore()
+    {
+        QFETCH(qint64, failFrom);
+        QFETCH(bool, throughDialog);
+        TestEnv env;
+        RecordingUi ui;
+        // Far more than one read takes, with a CR LF across every boundary a read could have.
+        QStringList lines;
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 1024 * 1024; ++i) {
+            lines << QStringLiteral("http://seite%1.example/%2").arg(i).arg(QString(i % 97, QLatin1Char('a')));
+            bytes += lines.last().toLatin1() + "\r\n";
+        }
+        TestEnv::writeFile(bookmarkPath(env), bytes);
+        frmMain *w = loadStartupWindow(env);
+        textfile::setReadFaultHook([failFrom](qint64 offset) { return offset >= failFrom ? EIO : 0; });
+        const auto noMoreFaults = qScopeGuard([] { textfile::setReadFaultHook(nullptr); });
+        QStringList got;
+        if (throughDialog) {
+            Form2 *dialog = openDialog(w, QStringLiteral("http://shown/"));
+            QCOMPARE(ui.boxTexts(), QStringList{kCannotRead});
+            QVERIFY(dialog->isVisible());
+            got = listed(dialog);
+        } else {
+            QCOMPARE(runToEnd([&] { bookmarks::ReadBookmarkFile(got); }), int(ErrDeviceIO));
+        }
+        if (failFrom == 0) {
+            QVERIFY(got.isEmpty());
+            return;
+        }
+        QVERIFY2(!got.isEmpty(), "the entries read before the failure are gone");
+        QVERIFY(got.size() < lines.size());
+        QCOMPARE(got, lines.mid(0, got.size()));
     }
 
     void dialogLayout()

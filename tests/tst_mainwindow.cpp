@@ -5,6 +5,8 @@
 #include "browser/frmMain.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
+#include "secondary/frmBrowser.h"
+#include "startaddress/Form1.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
@@ -13,14 +15,24 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace zarvo;
 using namespace zarvo::test;
@@ -33,6 +45,90 @@ FakeEngine *engineOf(frmMain *w)
     return static_cast<FakeEngine *>(w->WebBrowser1);
 }
 
+// Answers the next open-file dialog as a user does. A box that refuses the typed name is
+// closed, and so is the dialog that stays open after it.
+class FileDialogUser
+{
+public:
+    QString shownName;
+    bool refused = false;
+
+    void next(std::function<void(QFileDialog *)> act)
+    {
+        shownName.clear();
+        refused = false;
+        m_acted = false;
+        m_done = false;
+        m_act = std::move(act);
+        m_timer.setInterval(20);
+        QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start();
+    }
+    bool finished() { return QTest::qWaitFor([this] { return m_done; }, 20000); }
+
+    // Types the name into the dialog's name field and presses its "open" button.
+    void type(QFileDialog *dialog, const QString &name)
+    {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(name);
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+    }
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            refused = true;
+            box->reject();
+            return;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (dialog && !m_acted) {
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                shownName = edit->text();
+            m_acted = true;
+            m_act(dialog);
+            return;
+        }
+        if (dialog && refused) {
+            dialog->reject();
+            return;
+        }
+        if (!modal && m_acted) {
+            m_timer.stop();
+            m_done = true;
+        }
+    }
+
+    QTimer m_timer;
+    std::function<void(QFileDialog *)> m_act;
+    bool m_acted = false;
+    bool m_done = false;
+};
+
+// The probe's side of statusPanelsFollowTheSystemLocale: a main window's date and time panels
+// under the system locale this process was started with, and two of the program's own texts.
+[[noreturn]] void probeStatusPanels()
+{
+    TestEnv env;
+    RecordingUi ui;
+    env.writeStartSite("x\r\n");
+    frmMain *w = loadStartupWindow();
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    const QJsonObject seen{
+        {QStringLiteral("date"), w->sbStatusBar->panelText(2)},
+        {QStringLiteral("time"), w->sbStatusBar->panelText(3)},
+        {QStringLiteral("cancel"), buttons.button(QDialogButtonBox::Cancel)->text()},
+        {QStringLiteral("number"), QLocale().toString(1234.5, 'f', 1)},
+    };
+    std::printf("%s\n", QJsonDocument(seen).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
 } // namespace
 
 class tst_mainwindow : public QObject
@@ -40,7 +136,12 @@ class tst_mainwindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { FakeEngine::install(); }
+    void initTestCase()
+    {
+        FakeEngine::install();
+        if (qEnvironmentVariableIsSet("ZARVO_PANEL_PROBE"))
+            probeStatusPanels(); // does not return
+    }
 
     void layoutMatchesTheTable()
     {
@@ -77,6 +178,76 @@ private slots:
         QCOMPARE(w->sbStatusBar->panelText(4), QString());
         QVERIFY(!w->sbStatusBar->panelText(2).isEmpty()); // today's date
         QVERIFY(w->sbStatusBar->panelText(3).contains(QLatin1Char(':'))); // the time
+    }
+
+    // The date and time panels write as the user's system does (its short date format, its time
+    // format with hours and minutes), while the program's texts stay German. Each case starts
+    // this test again with another system locale.
+    void statusPanelsFollowTheSystemLocale_data()
+    {
+        QTest::addColumn<QString>("systemLocale");
+        QTest::addColumn<QString>("dateFormat");
+        QTest::addColumn<QString>("timeFormat");
+        QTest::newRow("German") << "de_DE.UTF-8" << "dd.MM.yy" << "HH:mm";
+        QTest::newRow("US English") << "en_US.UTF-8" << "M/d/yy" << "h:mm AP";
+        QTest::newRow("Finnish") << "fi_FI.UTF-8" << "d.M.yyyy" << "H.mm";
+        QTest::newRow("Japanese") << "ja_JP.UTF-8" << "yyyy/MM/dd" << "H:mm";
+        QTest::newRow("C, seconds left out") << "C.UTF-8" << "d MMM yyyy" << "HH:mm";
+    }
+
+    void statusPanelsFollowTheSystemLocale()
+    {
+        QFETCH(QString, systemLocale);
+        QFETCH(QString, dateFormat);
+        QFETCH(QString, timeFormat);
+        const QString name = systemLocale.section(QLatin1Char('.'), 0, 0);
+        const QLocale locale = name == QLatin1String("C") ? QLocale::c() : QLocale(name);
+        const QDateTime before = QDateTime::currentDateTime();
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZARVO_PANEL_PROBE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LC_ALL"), systemLocale);
+        probe.setProcessEnvironment(env);
+        probe.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(probe.waitForFinished(60000));
+        const QDateTime after = QDateTime::currentDateTime();
+        QJsonObject seen;
+        for (const QByteArray &line : probe.readAllStandardOutput().split('\n'))
+            if (line.startsWith('{'))
+                seen = QJsonDocument::fromJson(line).object();
+        QVERIFY2(!seen.isEmpty(), probe.readAllStandardError().constData());
+
+        const QStringList dates{locale.toString(before.date(), dateFormat), locale.toString(after.date(), dateFormat)};
+        const QStringList times{locale.toString(before.time(), timeFormat), locale.toString(after.time(), timeFormat)};
+        QVERIFY2(dates.contains(seen[QStringLiteral("date")].toString()), qPrintable(seen[QStringLiteral("date")].toString()));
+        QVERIFY2(times.contains(seen[QStringLiteral("time")].toString()), qPrintable(seen[QStringLiteral("time")].toString()));
+        QCOMPARE(seen[QStringLiteral("cancel")].toString(), QStringLiteral("Abbrechen"));
+        QCOMPARE(seen[QStringLiteral("number")].toString(), QStringLiteral("1.234,5"));
+    }
+
+    // Check1 is its box alone, drawn over its whole place of 255 x 255 twips, and a click
+    // anywhere on it ticks it.
+    void checkBoxFillsItsPlace()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadStartupWindow();
+        w->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->Check1->geometry(), QRect(twips::px(11520), twips::px(120), twips::px(255), twips::px(255)));
+        // Where the box is drawn: every pixel that differs from the window's background.
+        const QImage drawn = w->Check1->grab().toImage();
+        const QRgb background = w->client()->palette().color(QPalette::Window).rgb();
+        QRect box;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != background)
+                    box |= QRect(x, y, 1, 1);
+        QCOMPARE(box, QRect(0, 0, twips::px(255), twips::px(255)));
+        QVERIFY(w->Check1->isChecked());
+        QTest::mouseClick(w->Check1, Qt::LeftButton, {}, QPoint(w->Check1->width() - 1, w->Check1->height() - 1));
+        QVERIFY(!w->Check1->isChecked());
     }
 
     void tabOrderFollowsTheAddressBox()
@@ -120,6 +291,101 @@ private slots:
         QCOMPARE(seen, expected);
         QCOMPARE(w->mnuFilePrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QVERIFY(!w->Favoriten->menu()); // a command of its own, no drop-down list
+    }
+
+    // Every line of the menus is drawn where the table puts it, the first entry of "&Ansicht"
+    // included, which Qt would leave out of a menu that opens.
+    void menuSeparatorsAreDrawn_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("below");
+        QTest::newRow("Datei, after Öffnen") << "mnuFileBar4" << "mnuFileMRU";
+        QTest::newRow("Datei, before Beenden") << "mnuFileBar6" << "mnuFileExit";
+        QTest::newRow("Ansicht, first entry") << "mnuViewBar2" << "mnuViewRefresh";
+        QTest::newRow("?, after Inhalt") << "mnuHelpBar1" << "mnuHelpAbout";
+    }
+
+    void menuSeparatorsAreDrawn()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QString, below);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadStartupWindow();
+        w->Show();
+        QMenu *menu = nullptr;
+        QAction *line = nullptr, *next = nullptr;
+        for (QMenu *m : w->menuBar()->findChildren<QMenu *>()) {
+            for (QAction *a : m->actions()) {
+                if (a->objectName() == separator) {
+                    menu = m;
+                    line = a;
+                } else if (a->objectName() == below) {
+                    next = a;
+                }
+            }
+        }
+        QVERIFY(menu && line && next);
+        menu->popup(w->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QRect lineArea = menu->actionGeometry(line);
+        const QRect nextArea = menu->actionGeometry(next);
+        QVERIFY2(lineArea.height() > 0, "the line takes no room in the opened menu");
+        QVERIFY(lineArea.bottom() < nextArea.top());
+        // Something is drawn there: more than the menu's plain background.
+        const QImage drawn = menu->grab(lineArea).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                colours.insert(drawn.pixel(x, y));
+        QVERIFY2(colours.size() > 1, "the line's place is empty");
+        menu->close();
+    }
+
+    // No text box of the program cuts what it is given: a long "data:" address stays whole,
+    // set by the program or pasted by the user.
+    void textBoxesTakeTheWholeText_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("how");
+        for (const char *box : {"main window Text1", "start address dialog Text1", "secondary cboAddress"})
+            for (const char *how : {"set", "pasted"})
+                QTest::addRow("%s, %s", box, how) << QString::fromLatin1(box) << QString::fromLatin1(how);
+        QTest::newRow("main window Text1, after a page") << "main window Text1" << "page";
+    }
+
+    void textBoxesTakeTheWholeText()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, how);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadStartupWindow();
+        QLineEdit *edit = nullptr;
+        if (box == QLatin1String("main window Text1")) {
+            edit = w->Text1;
+        } else if (box == QLatin1String("start address dialog Text1")) {
+            w->mnuViewOptions_Click();
+            edit = forms::sharedIfLoaded<Form1>()->Text1;
+        } else {
+            w->mnuViewBrowser_Click();
+            edit = qobject_cast<frmBrowser *>(WindowList::Item(WindowList::Count() - 1))->cboAddress->lineEdit();
+        }
+        QVERIFY(edit);
+        const QString address = QStringLiteral("data:text/html,<p>") + QString(70000, QLatin1Char('x')) + QStringLiteral("</p>");
+        if (how == QLatin1String("set")) {
+            edit->setText(address);
+        } else if (how == QLatin1String("pasted")) {
+            edit->clear();
+            edit->insert(address);
+        } else {
+            engineOf(w)->locationURL = address;
+            engineOf(w)->raiseDocumentComplete(address);
+        }
+        QCOMPARE(edit->text().size(), address.size());
+        QCOMPARE(edit->text(), address);
     }
 
     void startUpOrder_data()
@@ -295,20 +561,81 @@ private slots:
         QCOMPARE(engineOf(w)->calls.count(QStringLiteral("GoBack")), 2);
     }
 
-    void openFileNavigatesOrReports()
+    // "Ö&ffnen" asks the window's own dialog, which keeps the name last chosen: a cancel goes on
+    // with that name, empty while none was ever chosen.
+    void openFileNavigatesWithTheNameTheDialogHolds_data()
     {
+        QTest::addColumn<QStringList>("answers"); // "<cancel>" for a cancelled dialog
+        QTest::addColumn<QStringList>("calls");
+        const QString cancel = QStringLiteral("<cancel>");
+        QTest::newRow("a file chosen") << QStringList{"/tmp/seite.html"} << QStringList{"Navigate:/tmp/seite.html"};
+        QTest::newRow("cancelled before any choice") << QStringList{cancel} << QStringList{"Navigate:"};
+        QTest::newRow("cancelled after a choice") << QStringList{"/tmp/seite.html", cancel}
+                                                  << QStringList{"Navigate:/tmp/seite.html", "Navigate:/tmp/seite.html"};
+        QTest::newRow("another file after a cancel")
+            << QStringList{"/tmp/seite.html", cancel, "/tmp/andere.html"}
+            << QStringList{"Navigate:/tmp/seite.html", "Navigate:/tmp/seite.html", "Navigate:/tmp/andere.html"};
+    }
+
+    void openFileNavigatesWithTheNameTheDialogHolds()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, calls);
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
         FakeEngine *e = engineOf(w);
         e->calls.clear();
-        ui.openAnswers.enqueue(QStringLiteral("/tmp/seite.html"));
-        w->offnen->trigger();
-        ui.openAnswers.clear(); // cancelled before any file was chosen
-        w->offnen->trigger();
-        QCOMPARE(e->calls, (QStringList{QStringLiteral("Navigate:/tmp/seite.html"), QStringLiteral("Navigate:")}));
+        for (const QString &answer : answers) {
+            ui.openAnswers.enqueue(answer == QLatin1String("<cancel>") ? std::nullopt : std::optional<QString>(answer));
+            w->offnen->trigger();
+        }
+        QCOMPARE(e->calls, calls);
         QCOMPARE(ui.boxes.size(), 0);
+        // A pop-up main window has a dialog of its own, which holds no name yet.
+        WebEngine *handedOver = e->raiseNewWindow();
+        auto *popup = qobject_cast<frmMain *>(handedOver ? handedOver->widget()->window() : nullptr);
+        QVERIFY(popup && popup != w);
+        engineOf(popup)->calls.clear();
+        popup->offnen->trigger();
+        QCOMPARE(engineOf(popup)->calls, QStringList{QStringLiteral("Navigate:")});
+    }
+
+    // The platform's open-file dialog: one per window, kept with its name, and a typed name that
+    // names no file is taken like any other.
+    void openFileDialogTakesATypedNameAndKeepsIt()
+    {
+        TestEnv env;
+        env.writeStartSite("x\r\n");
+        frmMain *w = loadStartupWindow();
+        w->Show();
+        auto *other = new frmMain;
+        other->Load();
+        other->Show();
+        const QString typed = env.cwd() + QStringLiteral("/gibt-es-nicht.html");
+
+        FileDialogUser user;
+        user.next([&](QFileDialog *dialog) { user.type(dialog, typed); });
+        w->offnen->trigger();
+        QVERIFY2(user.finished(), "the dialog stayed open");
+        QVERIFY2(!user.refused, "the typed name was refused");
+        QCOMPARE(w->dlgCommonDialog->FileName, typed);
+
+        user.next([](QFileDialog *dialog) { dialog->reject(); });
+        w->offnen->trigger();
+        QVERIFY(user.finished());
+        QCOMPARE(user.shownName, QStringLiteral("gibt-es-nicht.html")); // it opened holding the name
+        QCOMPARE(w->dlgCommonDialog->FileName, typed);
+        QCOMPARE(w->findChildren<QFileDialog *>().size(), 1);
+        QCOMPARE(engineOf(w)->calls.mid(1), (QStringList{QStringLiteral("Navigate:") + typed, QStringLiteral("Navigate:") + typed}));
+
+        user.next([](QFileDialog *dialog) { dialog->reject(); });
+        other->offnen->trigger();
+        QVERIFY(user.finished());
+        QCOMPARE(user.shownName, QString());
+        QCOMPARE(other->dlgCommonDialog->FileName, QString());
+        QVERIFY(!other->findChildren<QFileDialog *>().contains(w->findChild<QFileDialog *>()));
     }
 
     void engineEventsUpdateTheWindow()

@@ -1,13 +1,18 @@
 // The built program as a user starts it: first page, a stop request, cookies across a restart,
-// the refusal to run as root with the engine's sandbox on.
+// the refusal to run as root with the engine's sandbox on, the start command of the run script
+// and of the desktop launcher.
 
+#include "startaddress/startaddressfile.h"
 #include "support/httpserver.h"
 #include "support/testmain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <csignal>
 #include <unistd.h>
 
@@ -20,6 +25,17 @@ class tst_program : public QObject
 private:
     HttpServer server;
     QTemporaryDir home;
+
+    // The command that the desktop launcher runs (its Exec line).
+    static QString launcherCommand()
+    {
+        QFile desktopFile(QStringLiteral(ZARVO_DESKTOP_FILE));
+        desktopFile.open(QIODevice::ReadOnly);
+        for (const QByteArray &line : desktopFile.readAll().split('\n'))
+            if (line.startsWith("Exec="))
+                return QString::fromUtf8(line.mid(5)).section(QLatin1Char(' '), 0, 0);
+        return {};
+    }
 
     QProcessEnvironment environment(bool sandboxOff) const
     {
@@ -94,6 +110,104 @@ private slots:
         const int width = saved.value(QStringLiteral("Settings/MainWidth")).toString().toInt(&number);
         QVERIFY(number);
         QVERIFY2(width >= 15195 && width < 15195 + 40 * 15, qPrintable(QString::number(width)));
+    }
+
+    // The start command starts the program in the folder of the user's start address file:
+    // the program's own folder for a build-tree run, the user's own folder for an installed
+    // program. A folder without StartSite.brw gets one that names the shipped start page.
+    void startCommandRunsInTheStartAddressFolder_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("programFolder"); // inside the layout
+        QTest::addColumn<bool>("ownDataHome");
+        QTest::addColumn<QByteArray>("before"); // StartSite.brw there before; empty: none
+        QTest::newRow("build tree, first run") << false << "build/bin" << false << QByteArray();
+        QTest::newRow("build tree with blanks, a comma and an umlaut in its path")
+            << false << "mein Ordner, grün/build/bin" << false << QByteArray();
+        QTest::newRow("installed, first start") << true << "usr/lib/zarvobrowser" << false << QByteArray();
+        QTest::newRow("installed, XDG_DATA_HOME set") << true << "usr/lib/zarvobrowser" << true << QByteArray();
+        QTest::newRow("installed, the user's own address stays")
+            << true << "usr/lib/zarvobrowser" << false << QByteArray("http://eigene.example/\r\n");
+    }
+
+    void startCommandRunsInTheStartAddressFolder()
+    {
+        QFETCH(bool, installed);
+        QFETCH(QString, programFolder);
+        QFETCH(bool, ownDataHome);
+        QFETCH(QByteArray, before);
+        QTemporaryDir root;
+        const QString programDir = root.filePath(programFolder);
+        const QString built = QFileInfo(QStringLiteral(ZARVO_PROGRAM)).absolutePath();
+        QVERIFY(QDir().mkpath(programDir));
+        QVERIFY(QFile::copy(QStringLiteral(ZARVO_PROGRAM), programDir + QStringLiteral("/zarvobrowser")));
+        QVERIFY(QFile::copy(built + QStringLiteral("/startseite.html"), programDir + QStringLiteral("/startseite.html")));
+
+        const QString userHome = root.filePath(QStringLiteral("home"));
+        const QString dataHome = root.filePath(QStringLiteral("daten"));
+        QProcessEnvironment env = environment(true);
+        env.insert(QStringLiteral("HOME"), userHome);
+        if (ownDataHome)
+            env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        else
+            env.remove(QStringLiteral("XDG_DATA_HOME"));
+        QString command;
+        QStringList arguments;
+        QString folder;
+        if (installed) {
+            // As cmake --install lays it out: the command the launcher names and a link to the
+            // program in bin, the program and its files in their folder under lib.
+            const QString bin = root.filePath(QStringLiteral("usr/bin"));
+            QVERIFY(QDir().mkpath(bin));
+            QVERIFY(QFile::link(QStringLiteral("../lib/zarvobrowser/zarvobrowser"), bin + QStringLiteral("/zarvobrowser")));
+            command = bin + QLatin1Char('/') + launcherCommand();
+            folder = (ownDataHome ? dataHome : userHome + QStringLiteral("/.local/share")) + QStringLiteral("/zarvobrowser");
+        } else {
+            // As scripts/run.sh starts it: in the program's own folder.
+            command = programDir + QStringLiteral("/zarvobrowser-start");
+            arguments = {programDir};
+            folder = programDir;
+        }
+        QVERIFY(QFile::copy(QStringLiteral(ZARVO_LAUNCHER), command));
+        if (!before.isEmpty()) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile file(folder + QStringLiteral("/StartSite.brw"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(root.path()); // anywhere else
+        program.start(command, arguments);
+        QVERIFY(program.waitForStarted(30000));
+        const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(proc + QStringLiteral("exe")).symLinkTarget()
+                                                  == QFileInfo(programDir + QStringLiteral("/zarvobrowser")).canonicalFilePath(); },
+                                 30000),
+                 "the program did not start");
+        const QString workingDir = QFileInfo(proc + QStringLiteral("cwd")).symLinkTarget();
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(workingDir, QFileInfo(folder).canonicalFilePath());
+
+        const QByteArray saved = [&] {
+            QFile file(folder + QStringLiteral("/StartSite.brw"));
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        if (!before.isEmpty()) {
+            QCOMPARE(saved, before);
+            return;
+        }
+        // One line, read by the program as a whole address that names the shipped start page.
+        QVERIFY(saved.endsWith("\r\n") && saved.count('\n') == 1);
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder);
+        const QString address = zarvo::startaddress::ReadStartAddress();
+        QDir::setCurrent(previous);
+        QCOMPARE(QString::fromLatin1(saved.chopped(2)), address);
+        QCOMPARE(QUrl(address).toLocalFile(), programDir + QStringLiteral("/startseite.html"));
     }
 
     void rootWithTheSandboxOnExplainsInGerman()

@@ -393,6 +393,24 @@ private slots:
         QVERIFY(engineOf(popup)->calls.isEmpty());
     }
 
+    // A long address is saved whole and reads back equal: no text box cuts it on the way.
+    void okSavesALongAddressWhole()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite("http://start/\r\n");
+        frmMain *w = loadStartupWindow();
+        engineOf(w)->calls.clear();
+        Form1 *dialog = openDialog(w, QStringLiteral("http://shown/"));
+        const QString address = QStringLiteral("about:<p>") + QString(40000, QLatin1Char('z')) + QStringLiteral("</p>");
+        dialog->Text1->setText(address);
+        dialog->Command1->click();
+        QCOMPARE(ui.boxTexts(), QStringList{kSaved});
+        QCOMPARE(TestEnv::readFile(startSitePath(env)), address.toLatin1() + "\r\n");
+        QCOMPARE(w->Startadresse, address);
+        QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:") + address});
+    }
+
     void okWhenSavingFails_data()
     {
         QTest::addColumn<QString>("obstacle");

@@ -35,7 +35,8 @@ const std::vector<Control> &frmSplash::controlTable()
 frmSplash::frmSplash()
 {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Not kept on top: the boxes that the start-up shows while it is up must come over it.
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setFont(layout::dialogFont());
     setAttribute(Qt::WA_ShowWithoutActivating);
 

@@ -47,7 +47,7 @@ void Main()
 {
     frmSplash &splash = forms::shared<frmSplash>();
     splash.Show();
-    splash.repaint();
+    splash.Refresh();
 
     auto *window = new frmMain;
     setMainWindow(window);

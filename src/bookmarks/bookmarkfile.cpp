@@ -5,26 +5,71 @@
 #include "platform/peruser.h"
 #include "platform/textfile.h"
 
+#include <cstring>
+
 namespace zarvo::bookmarks {
+
+namespace {
+
+// Cuts bytes into entries as they come, piece by piece: a line ends at CR LF or at a CR alone,
+// also when the CR ends one piece and the LF begins the next.
+class LineReader
+{
+public:
+    explicit LineReader(QStringList &entries)
+        : m_entries(entries)
+    {
+    }
+
+    void feed(const char *data, qsizetype size)
+    {
+        qsizetype start = 0;
+        if (m_afterCr && size > 0) {
+            if (data[0] == '\n')
+                start = 1;
+            m_afterCr = false;
+        }
+        while (start < size) {
+            const auto *cr = static_cast<const char *>(std::memchr(data + start, '\r', size_t(size - start)));
+            if (!cr) {
+                m_line.append(data + start, size - start);
+                return;
+            }
+            const qsizetype end = cr - data;
+            m_line.append(data + start, end - start);
+            // Windows-1252 is one byte a character, so each line decodes on its own.
+            m_entries.append(ansi::decode(m_line));
+            m_line.clear();
+            start = end + 1;
+            if (start == size)
+                m_afterCr = true;
+            else if (data[start] == '\n')
+                ++start;
+        }
+    }
+
+    // The last line needs no terminator.
+    void finish()
+    {
+        if (!m_line.isEmpty())
+            m_entries.append(ansi::decode(m_line));
+        m_line.clear();
+    }
+
+private:
+    QStringList &m_entries;
+    QByteArray m_line;
+    bool m_afterCr = false;
+};
+
+} // namespace
 
 QStringList parseEntries(const QByteArray &bytes)
 {
-    // Windows-1252 maps CR to CR, so the lines can be cut after decoding.
-    const QString text = ansi::decode(bytes);
     QStringList entries;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    while (start < size) {
-        qsizetype end = text.indexOf(QLatin1Char('\r'), start);
-        if (end < 0) {
-            entries.append(text.mid(start));
-            break;
-        }
-        entries.append(text.mid(start, end - start));
-        start = end + 1;
-        if (start < size && text[start] == QLatin1Char('\n'))
-            ++start;
-    }
+    LineReader reader(entries);
+    reader.feed(bytes.constData(), bytes.size());
+    reader.finish();
     return entries;
 }
 
@@ -43,7 +88,12 @@ QString BookmarkFilePath()
 
 void ReadBookmarkFile(QStringList &entries)
 {
-    entries.append(parseEntries(textfile::readAll(peruser::pathToRead(BookmarkFilePath()))));
+    // Each entry joins the list as soon as its line is read, so that a read that fails part-way
+    // keeps what came before.
+    LineReader reader(entries);
+    textfile::readPieces(peruser::pathToRead(BookmarkFilePath()),
+                         [&](const char *data, qsizetype size) { reader.feed(data, size); });
+    reader.finish();
 }
 
 void WriteBookmarkFile(const QStringList &entries)

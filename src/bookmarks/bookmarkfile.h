@@ -20,8 +20,9 @@ QByteArray formatEntries(const QStringList &entries);
 // The program's directory and "lesezch.brw".
 QString BookmarkFilePath();
 
-// Appends the file's entries, in file order, to entries. Fails with the error number when the
-// file cannot be read; then nothing is appended.
+// Appends the file's entries, in file order, to entries, each as soon as its line is read. Fails
+// with the error number when the file cannot be read; the entries appended before the failure
+// stay.
 void ReadBookmarkFile(QStringList &entries);
 
 // Writes the entries, index 0 first, as the whole new content of the file. The file is

@@ -141,6 +141,7 @@ frmMain::frmMain()
     ProgressBar1 = new ProgressBar(area);
     replace(QStringLiteral("ProgressBar1"), ProgressBar1);
     ProgressBar1->raise(); // lies on the status bar, in front of it
+    dlgCommonDialog = new CommonDialog(this);
 
     const auto actions = layout::buildMenus(menuBar(), menuTable());
     auto action = [&](const char *name) { return actions.value(QString::fromLatin1(name)); };
@@ -333,7 +334,8 @@ void frmMain::mnuFilePrint_Click()
 void frmMain::offnen_Click()
 {
     const int failure = runToEnd([&] {
-        const QString fileName = ui().openFileName(this);
+        dlgCommonDialog->ShowOpen();
+        const QString fileName = dlgCommonDialog->FileName;
         WebBrowser1->Navigate(fileName);
     });
     if (failure != 0)

@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace zarvo {
 
+class CommonDialog;
 class ProgressBar;
 class StatusBar;
 class WebEngine;
@@ -41,6 +42,7 @@ public:
     QPushButton *Command2;
     QCheckBox *Check1;
     QLabel *Label5;
+    CommonDialog *dlgCommonDialog;
 
     QAction *mnuFile, *mnuFilePrint, *offnen, *mnuFileBar4, *mnuFileMRU, *mnuFileBar6, *mnuFileExit;
     QAction *mnuView, *mnuViewBar2, *mnuViewRefresh, *mnuViewOptions, *mnuViewBrowser;

@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "twips.h"
+#include "ui.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -39,15 +40,42 @@ StatusBar::StatusBar(const QVector<Panel> &panels, QWidget *parent)
     m_clock->start(1000);
 }
 
+namespace {
+
+// The locale's short time format with hours and minutes only: some formats (that of the C
+// locale) carry seconds, which go together with the separator before them. Quoted text stays.
+QString hoursAndMinutes(const QString &format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('s')) {
+            out += c;
+            continue;
+        }
+        while (!out.isEmpty() && !out.back().isLetter() && out.back() != QLatin1Char('\''))
+            out.chop(1);
+        while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('s'))
+            ++i;
+    }
+    return out;
+}
+
+} // namespace
+
 void StatusBar::refreshClock()
 {
+    // Date and time as the user's system writes them; the program's own texts stay German.
     const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
+    const QLocale system = QLocale::system();
     for (int i = 0; i < m_panels.size(); ++i) {
         if (m_panels[i].kind == PanelKind::Date)
-            m_labels[i]->setText(locale.toString(now.date(), QLocale::ShortFormat));
+            m_labels[i]->setText(system.toString(now.date(), QLocale::ShortFormat));
         else if (m_panels[i].kind == PanelKind::Time)
-            m_labels[i]->setText(now.time().toString(QStringLiteral("HH:mm")));
+            m_labels[i]->setText(system.toString(now.time(), hoursAndMinutes(system.timeFormat(QLocale::ShortFormat))));
     }
 }
 
@@ -111,6 +139,39 @@ void CommandButton::paintEvent(QPaintEvent *)
     const QRect area = rect().adjusted(3, 1, -3, -1);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
+}
+
+} // namespace zarvo
+
+namespace zarvo {
+
+CommonDialog::CommonDialog(QWidget *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+}
+
+void CommonDialog::ShowOpen()
+{
+    FileName = ui().openFileName(m_owner, FileName);
+}
+
+void CheckBox::paintEvent(QPaintEvent *event)
+{
+    if (!text().isEmpty()) {
+        QCheckBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = rect();
+    painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+}
+
+bool CheckBox::hitButton(const QPoint &pos) const
+{
+    return text().isEmpty() ? rect().contains(pos) : QCheckBox::hitButton(pos);
 }
 
 } // namespace zarvo

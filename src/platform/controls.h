@@ -1,7 +1,10 @@
 #pragma once
 // Common controls the windows use beyond Qt's own widgets: a status bar with text, date and
-// time panels, and a progress bar that keeps its value as a single-precision number.
+// time panels, a progress bar that keeps its value as a single-precision number, command
+// buttons and check boxes drawn as the original platform draws them, and the common dialog
+// component.
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QProgressBar>
 #include <QPushButton>
@@ -65,6 +68,39 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace zarvo
+
+namespace zarvo {
+
+// The common dialog component of a window, without a place on the screen. Its open-file
+// dialog starts from the file name it holds and keeps the name the user chooses; a cancelled
+// dialog is no failure and leaves the name as it was (empty until a name was chosen).
+class CommonDialog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CommonDialog(QWidget *owner);
+
+    QString FileName;
+    void ShowOpen();
+
+private:
+    QWidget *m_owner;
+};
+
+// A check box. One without a caption is its box alone, drawn over the whole place the layout
+// gives it (not at the style's smaller size for an indicator), and a click anywhere on it counts.
+class CheckBox : public QCheckBox
+{
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
 };
 
 } // namespace zarvo

@@ -1,12 +1,17 @@
 #include "forms.h"
 
 #include "failure.h"
+#include "nativewindow.h"
 #include "twips.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -126,6 +131,32 @@ void Form::Unload()
     deleteLater();
     if (list.empty() && onEmpty())
         onEmpty()();
+}
+
+void Form::Refresh()
+{
+    if (!isVisible())
+        return;
+    // A window manager maps a new window in its own time; painting before that shows nothing.
+    constexpr int kMostWaitMs = 5000;
+    const QDeadlineTimer deadline(kMostWaitMs);
+    while (windowHandle() && !windowHandle()->isExposed() && !deadline.hasExpired()) {
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(int(qMin<qint64>(deadline.remainingTime(), 50)));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    repaint();
+    nativewindow::sync();
+}
+
+bool Form::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Qt has set the native title by now; an empty caption stays empty in the title bar.
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::Show)
+        nativewindow::keepEmptyTitle(this);
+    return handled;
 }
 
 void Form::closeEvent(QCloseEvent *event)

@@ -30,6 +30,10 @@ public:
     // Runs Form_Unload; unless cancelled, leaves the window list, hides and disposes of the
     // window. Does nothing when not loaded.
     void Unload();
+    // Repaints the window at once. A window that has just been shown is first given the time
+    // the window system takes to put it on the screen (a few seconds at most), so that it
+    // stands there complete when this returns.
+    void Refresh();
 
     bool isLoaded() const { return m_loaded; }
     bool isUnloading() const { return m_unloading; }
@@ -52,6 +56,7 @@ protected:
     virtual void Form_Load() {}
     virtual void Form_Unload(int &Cancel) { Q_UNUSED(Cancel); }
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QWidget *m_client;

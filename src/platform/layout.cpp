@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <limits>
 
 namespace zarvo::layout {
 
@@ -51,6 +52,9 @@ void place(QWidget *widget, int left, int top, int width, int height)
     widget->setGeometry(twips::px(left), twips::px(top), twips::px(width), twips::px(height));
 }
 
+// Text boxes take the whole text they are given, in place of Qt's limit of 32,767 characters.
+constexpr int kWholeText = std::numeric_limits<int>::max();
+
 static QWidget *create(QWidget *parent, const Control &c)
 {
     switch (c.kind) {
@@ -60,8 +64,11 @@ static QWidget *create(QWidget *parent, const Control &c)
         w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return w;
     }
-    case Kind::TextBox:
-        return new QLineEdit(c.text, parent);
+    case Kind::TextBox: {
+        auto *w = new QLineEdit(c.text, parent);
+        w->setMaxLength(kWholeText);
+        return w;
+    }
     case Kind::Button:
         return new CommandButton(c.text, parent);
     case Kind::PictureButton: {
@@ -74,12 +81,13 @@ static QWidget *create(QWidget *parent, const Control &c)
         return w;
     }
     case Kind::CheckBox:
-        return new QCheckBox(c.text, parent);
+        return new CheckBox(c.text, parent);
     case Kind::ListBox:
         return new QListWidget(parent);
     case Kind::ComboBox: {
         auto *w = new QComboBox(parent);
         w->setEditable(true);
+        w->lineEdit()->setMaxLength(kWholeText);
         w->setInsertPolicy(QComboBox::NoInsert);
         return w;
     }
@@ -133,6 +141,8 @@ QHash<QString, QAction *> buildMenus(QMenuBar *bar, const std::vector<MenuItem> 
             if (hasItems) {
                 current = bar->addMenu(item.caption);
                 current->setObjectName(item.name);
+                // Every line stands where the table puts it, also as a menu's first entry.
+                current->setSeparatorsCollapsible(false);
                 current->menuAction()->setObjectName(item.name);
                 byName.insert(item.name, current->menuAction());
             } else {

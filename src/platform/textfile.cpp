@@ -17,6 +17,12 @@ std::function<void()> &beforeRename()
     return hook;
 }
 
+std::function<int(qint64)> &readFault()
+{
+    static std::function<int(qint64)> hook;
+    return hook;
+}
+
 [[noreturn]] void raiseErrno(int err, bool writing)
 {
     if (writing && err == ENOENT)
@@ -36,7 +42,7 @@ struct Fd
 
 } // namespace
 
-QByteArray readAll(const QString &path)
+void readPieces(const QString &path, const std::function<void(const char *data, qsizetype size)> &take)
 {
     if (path.isEmpty())
         fail(ErrBadFileName);
@@ -54,10 +60,13 @@ QByteArray readAll(const QString &path)
         fail(ErrPathAccess);
     if (!S_ISREG(st.st_mode))
         fail(ErrPathAccess); // a fifo or device would block or never end
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(st.st_size));
     char buf[65536];
+    qint64 offset = 0;
     for (;;) {
+        if (readFault()) {
+            if (const int err = readFault()(offset))
+                raiseErrno(err, false);
+        }
         const ssize_t n = ::read(f.fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR)
@@ -66,9 +75,21 @@ QByteArray readAll(const QString &path)
         }
         if (n == 0)
             break;
-        out.append(buf, n);
+        offset += n;
+        take(buf, n);
     }
+}
+
+QByteArray readAll(const QString &path)
+{
+    QByteArray out;
+    readPieces(path, [&](const char *data, qsizetype size) { out.append(data, size); });
     return out;
+}
+
+void setReadFaultHook(std::function<int(qint64 offset)> hook)
+{
+    readFault() = std::move(hook);
 }
 
 void setBeforeRenameHook(std::function<void()> hook)

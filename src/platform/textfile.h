@@ -10,6 +10,14 @@ namespace zarvo::textfile {
 
 QByteArray readAll(const QString &path);
 
+// Reads the file piece by piece, handing each piece to take as it arrives; a read that fails
+// part-way raises its failure after the pieces before it were taken.
+void readPieces(const QString &path, const std::function<void(const char *data, qsizetype size)> &take);
+
+// Test hook: asked before each read of a file with the number of bytes read so far; an errno it
+// returns fails that read, as a failing device would.
+void setReadFaultHook(std::function<int(qint64 offset)> hook);
+
 // Writes to a temporary file beside the target, then renames it over the target, so that a
 // failed write leaves the previous content whole and no temporary file behind.
 void replaceAtomically(const QString &path, const QByteArray &bytes);

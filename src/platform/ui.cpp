@@ -13,11 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <memory>
 
 namespace zarvo {
 namespace {
@@ -64,14 +66,28 @@ public:
 
     void beep() override { QApplication::beep(); }
 
-    QString openFileName(QWidget *parent) override
+    QString openFileName(QWidget *parent, const QString &fileName) override
     {
-        QFileDialog dialog(parent);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return {};
-        return dialog.selectedFiles().constFirst();
+        // The window keeps its dialog, and with it the folder and the name last chosen.
+        static const QString kName = QStringLiteral("dlgCommonDialog");
+        QFileDialog *dialog = parent ? parent->findChild<QFileDialog *>(kName, Qt::FindDirectChildrenOnly) : nullptr;
+        std::unique_ptr<QFileDialog> ownDialog;
+        if (!dialog) {
+            dialog = new QFileDialog(parent);
+            dialog->setObjectName(kName);
+            if (!parent)
+                ownDialog.reset(dialog);
+            // Any name: one that names no file goes on like any other.
+            dialog->setFileMode(QFileDialog::AnyFile);
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        }
+        if (!fileName.isEmpty())
+            dialog->selectFile(fileName);
+        // The window, and its dialog with it, may be closed while the dialog waits.
+        const QPointer<QFileDialog> open(dialog);
+        if (dialog->exec() != QDialog::Accepted || !open || open->selectedFiles().isEmpty())
+            return fileName;
+        return open->selectedFiles().constFirst();
     }
 
     QString saveFileName(QWidget *parent, const QString &suggestedPath) override

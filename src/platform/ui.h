@@ -27,9 +27,10 @@ public:
     virtual void messageBox(const QString &text, const QString &title, MsgIcon icon) = 0;
     virtual void beep() = 0;
 
-    // The open-file dialog over all files; returns the file name it holds when closed
-    // (empty when none was chosen).
-    virtual QString openFileName(QWidget *parent) = 0;
+    // The open-file dialog of the window parent (one per window, kept between openings), over
+    // all files and holding fileName; a name typed that names no file is taken as well. Returns
+    // the name it holds when closed: the one chosen, or fileName when cancelled.
+    virtual QString openFileName(QWidget *parent, const QString &fileName) = 0;
     // Where to save a download; empty means the user cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &suggestedPath) = 0;
     // The print dialog; true when the user chose to print. The printer is a QPrinter.

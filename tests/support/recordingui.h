@@ -7,6 +7,7 @@
 #include <QQueue>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace zarvo::test {
 
@@ -30,7 +31,9 @@ public:
 
     // Runs while the next box is open (once), e.g. to check what happened before it closed.
     std::function<void(const ShownBox &)> whileBoxOpen;
-    QQueue<QString> openAnswers; // answers of the open-file dialog
+    // Answers of the open-file dialog: the name chosen, or nullopt (and when none is left) for a
+    // cancel, which leaves the name the dialog holds.
+    QQueue<std::optional<QString>> openAnswers;
     QQueue<QString> saveAnswers; // answers of the save dialog (downloads)
     bool printAnswer = false;
     QString printToPdf; // when set, the print dialog "chooses" a PDF file there
@@ -56,10 +59,11 @@ public:
         ++beeps;
         events.append(QStringLiteral("beep"));
     }
-    QString openFileName(QWidget *) override
+    QString openFileName(QWidget *, const QString &fileName) override
     {
-        events.append(QStringLiteral("open"));
-        return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
+        events.append(QStringLiteral("open:") + fileName);
+        const std::optional<QString> answer = openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
+        return answer.value_or(fileName);
     }
     QString saveFileName(QWidget *, const QString &suggested) override
     {
