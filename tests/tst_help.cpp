@@ -11,6 +11,7 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -283,6 +284,19 @@ private slots:
         QTest::newRow("missing file") << QByteArray() << QStringLiteral("Die Hilfedatei wurde nicht gefunden.");
         QTest::newRow("not a help file") << QByteArray("kein CHM") << QStringLiteral("Die Hilfedatei kann nicht gelesen werden.");
         QTest::newRow("empty file") << QByteArray("") << QStringLiteral("Die Hilfedatei kann nicht gelesen werden.");
+        if (!m_fixtureHelp.isEmpty()) {
+            // The first listing block of the fixture's directory names itself as the next one.
+            QByteArray help = TestEnv::readFile(m_fixtureHelp);
+            const auto le32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(help.constData() + at); };
+            const quint32 directory = le32(0x48);
+            const quint32 blocks = directory + le32(directory + 0x08);
+            const quint32 head = le32(directory + 0x20);
+            const quint32 first = blocks + head * le32(directory + 0x10);
+            QVERIFY(help.mid(first, 4) == "PMGL");
+            qToLittleEndian<quint32>(head, help.data() + first + 0x10);
+            QTest::newRow("directory links that go round in a circle")
+                << help << QStringLiteral("Die Hilfedatei kann nicht gelesen werden.");
+        }
     }
 
     void filesThatCannotBeShown()

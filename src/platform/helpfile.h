@@ -16,7 +16,8 @@ namespace zarvo::helpfile {
 
 // An object larger than this is no help page; it is not read into memory.
 constexpr qint64 kMaxObjectSize = 64 * 1024 * 1024;
-// Lists nested deeper than this in a contents file add no further level.
+// Entries of a contents file lie at most this many levels below the top; lists nested deeper
+// add no further level.
 constexpr int kMaxContentsDepth = 32;
 
 // One opened help file. chmlib reads it; the handle closes with the object.
