@@ -4,6 +4,7 @@
 #include "twips.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -23,6 +24,12 @@ std::function<void()> &onEmpty()
 {
     static std::function<void()> callback;
     return callback;
+}
+
+bool &ended()
+{
+    static bool flag = false;
+    return flag;
 }
 
 } // namespace
@@ -76,6 +83,10 @@ void Form::Load()
 {
     if (m_loaded)
         return;
+    if (ended()) {
+        deleteLater();
+        return;
+    }
     m_loaded = true;
     windows().push_back(this);
     Form_Load();
@@ -156,6 +167,35 @@ namespace forms {
 void setOnEmpty(std::function<void()> callback)
 {
     onEmpty() = std::move(callback);
+}
+
+void endSession()
+{
+    if (ended())
+        return;
+    ended() = true;
+    // The windows close once the handlers under way have returned (one whose box has just
+    // closed, an engine callback): none of them finds its window gone under it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (WindowList::Count() > 0)
+                dispatch([] { WindowList::Item(0)->Unload(); });
+            // Windows that a nested close left behind close too.
+            while (WindowList::Count() > 0)
+                WindowList::Item(WindowList::Count() - 1)->Unload();
+        },
+        Qt::QueuedConnection);
+}
+
+bool sessionEnded()
+{
+    return ended();
+}
+
+void resumeSession()
+{
+    ended() = false;
 }
 } // namespace forms
 
