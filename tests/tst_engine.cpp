@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
+#include <optional>
 
 using namespace zarvo;
 using namespace zarvo::test;
@@ -53,9 +54,12 @@ class tst_engine : public QObject
 
 private:
     HttpServer server;
-    RecordingUi ui;
+    std::optional<RecordingUi> ui; // a fresh one for each test function
 
 private slots:
+    void init() { ui.emplace(); }
+    void cleanup() { ui.reset(); }
+
     void initTestCase()
     {
         server.page(QStringLiteral("/page"), "<html><head><title>Seite Eins</title></head><body>Hallo</body></html>");
@@ -66,6 +70,9 @@ private slots:
                     "</body></html>");
         server.page(QStringLiteral("/dialogs"),
                     "<html><head><title>Dialoge</title></head><body><script>"
+                    // Once the script error has gone to the engine, the title says so (the
+                    // title's message follows the error's on the same way to the engine).
+                    "window.onerror = function () { setTimeout(function () { document.title = 'nach Fehler:' + c; }, 0); };"
                     "alert('<b>Hallo</b>'); var c = confirm('Sicher?'); prompt('Name?', 'x');"
                     "document.title = 'fertig:' + c; undefinedFunction();"
                     "</script></body></html>");
@@ -279,24 +286,23 @@ private slots:
         QFETCH(bool, silent);
         QFETCH(bool, stopFurther);
         QFETCH(QStringList, expected);
-        ui.events.clear();
-        ui.confirmAnswer = true;
-        ui.stopDialogs = stopFurther;
+        ui->confirmAnswer = true;
+        ui->stopDialogs = stopFurther;
         QWidget host;
         QtWebEngine engine(&host);
         engine.setSilent(silent);
         Recorder rec(&engine);
         engine.Navigate(server.url(QStringLiteral("/dialogs")));
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.LocationName().startsWith(QLatin1String("nach Fehler:")), 20000);
+        QCoreApplication::processEvents(); // the box the engine shows from the event loop
         QStringList seen;
-        for (const QString &e : std::as_const(ui.events))
+        for (const QString &e : std::as_const(ui->events))
             seen << (e.startsWith(QLatin1String("scripterror:")) ? QStringLiteral("scripterror:") : e);
         QCOMPARE(seen, expected);
         // A cancelled confirm answers false.
         const bool confirmed = !silent && !stopFurther;
-        QCOMPARE(engine.LocationName(), confirmed ? QStringLiteral("fertig:true") : QStringLiteral("fertig:false"));
-        ui.stopDialogs = false;
+        QCOMPARE(engine.LocationName(), confirmed ? QStringLiteral("nach Fehler:true") : QStringLiteral("nach Fehler:false"));
     }
 
     void rendererCrashLeavesTheWindowWithANotice()
@@ -323,7 +329,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("gespeichert.bin"));
-        ui.saveAnswers.enqueue(target);
+        ui->saveAnswers.enqueue(target);
         QWidget host;
         QtWebEngine engine(&host);
         Recorder rec(&engine);

@@ -40,12 +40,28 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace zarvo;
 using namespace zarvo::test;
+
+// Every umask() call of this process comes here, the file layer's included: the mask is one for
+// all threads, so a call that changes it even for a moment gives files that other threads (the
+// engine's) create in that moment the wrong mode.
+namespace {
+std::atomic<int> g_maskChanges{0};
+}
+extern "C" mode_t umask(mode_t mask)
+{
+    const auto previous = static_cast<mode_t>(::syscall(SYS_umask, mask));
+    if (previous != mask)
+        ++g_maskChanges;
+    return previous;
+}
 
 namespace {
 
@@ -569,6 +585,46 @@ private slots:
         if (inWrittenForm(bytes))
             QCOMPARE(saved, bytes);
         QCOMPARE(QDir(env.programDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesezch.brw"});
+    }
+
+    // A new file gets 0666 less the mask, as every other program's new files do; a file that is
+    // there keeps its own mode; and the mask is read without being changed.
+    void modeOfASavedFile_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("existing"); // -1: no file yet
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new file, mask 022") << 022 << -1 << 0644;
+        QTest::newRow("new file, mask 027") << 027 << -1 << 0640;
+        QTest::newRow("new file, mask 077") << 077 << -1 << 0600;
+        QTest::newRow("new file, mask 002") << 002 << -1 << 0664;
+        QTest::newRow("new file, mask 0") << 0 << -1 << 0666;
+        QTest::newRow("file there with 0604, mask 077") << 077 << 0604 << 0604;
+        QTest::newRow("file there with 0660, mask 022") << 022 << 0660 << 0660;
+    }
+    void modeOfASavedFile()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, existing);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("StartSite.brw"));
+        const QByteArray name = QFile::encodeName(path);
+        if (existing >= 0) {
+            TestEnv::writeFile(path, "alt\r\n");
+            QCOMPARE(::chmod(name.constData(), mode_t(existing)), 0);
+        }
+        const mode_t before = ::umask(mode_t(mask));
+        const int changesBefore = g_maskChanges;
+        const int failure = runToEnd([&] { textfile::replaceAtomically(path, "neu\r\n"); });
+        const int changes = g_maskChanges - changesBefore;
+        ::umask(before);
+        QCOMPARE(failure, 0);
+        QCOMPARE(TestEnv::readFile(path), QByteArray("neu\r\n"));
+        struct stat st {};
+        QCOMPARE(::stat(name.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(changes, 0); // the mask was never changed, not even for a moment
     }
 
     // A settings store in a folder that is read-only, for root too: closing still closes.

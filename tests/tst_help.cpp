@@ -2,6 +2,7 @@
 // with pages in several character sets, and files that cannot be shown.
 
 #include "browser/frmMain.h"
+#include "platform/helpfile.h"
 #include "platform/helpviewer.h"
 #include "support/fakeengine.h"
 #include "support/recordingui.h"
@@ -10,6 +11,7 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@
 #include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
 #include <memory>
 
 using namespace zarvo;
@@ -67,11 +70,33 @@ private:
     QTemporaryDir m_fixtures;
     QString m_fixtureHelp;
 
-    void writeFixture(const QString &name, const QByteArray &bytes)
+    void writeFixture(const QString &name, const QByteArray &bytes, const QString &folder = {})
     {
-        QFile f(m_fixtures.filePath(name));
+        QFile f((folder.isEmpty() ? m_fixtures.path() : folder) + QLatin1Char('/') + name);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    // Compiles a help file of the given pages (and project options) in folder; empty when
+    // chmcmd is missing or fails.
+    QString compileHelp(const QString &folder, const QStringList &pages, const QByteArray &options = {})
+    {
+        const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
+        if (chmcmd.isEmpty())
+            return {};
+        QByteArray project = "[OPTIONS]\r\nCompiled file=hilfe.chm\r\nTitle=Hilfe\r\n" + options + "\r\n[FILES]\r\n";
+        for (const QString &page : pages) {
+            writeFixture(page, "<html><head><title>" + page.toLatin1() + "</title></head><body>" + page.toLatin1() + "</body></html>",
+                         folder);
+            project += page.toLatin1() + "\r\n";
+        }
+        writeFixture(QStringLiteral("hilfe.hhp"), project, folder);
+        QProcess build;
+        build.setWorkingDirectory(folder);
+        build.start(chmcmd, {QStringLiteral("hilfe.hhp")});
+        if (!build.waitForFinished(60000) || build.exitCode() != 0)
+            return {};
+        return folder + QStringLiteral("/hilfe.chm");
     }
 
 private slots:
@@ -159,6 +184,99 @@ private slots:
         QCOMPARE(bodyText(view).trimmed(), QStringLiteral("Grüße aus Köln"));
     }
 
+    // Without a default topic in its settings, a help file opens with the first of the usual
+    // start pages it holds, in the order index before default, .htm before .html.
+    void defaultTopicWithoutOneNamed_data()
+    {
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("index.htm before default.html")
+            << QStringList{QStringLiteral("default.html"), QStringLiteral("index.htm")} << QByteArray() << QStringLiteral("/index.htm");
+        QTest::newRow("index.html before default.htm")
+            << QStringList{QStringLiteral("default.htm"), QStringLiteral("index.html")} << QByteArray() << QStringLiteral("/index.html");
+        QTest::newRow("default.htm before default.html")
+            << QStringList{QStringLiteral("default.html"), QStringLiteral("default.htm")} << QByteArray() << QStringLiteral("/default.htm");
+        QTest::newRow("as the file spells it")
+            << QStringList{QStringLiteral("Default.html"), QStringLiteral("Index.htm")} << QByteArray() << QStringLiteral("/Index.htm");
+        QTest::newRow("none of them: the first page")
+            << QStringList{QStringLiteral("bild.png"), QStringLiteral("erste.htm"), QStringLiteral("zweite.htm")} << QByteArray()
+            << QStringLiteral("/erste.htm");
+        QTest::newRow("the one the settings name wins")
+            << QStringList{QStringLiteral("index.htm"), QStringLiteral("thema.htm")} << QByteArray("Default topic=thema.htm\r\n")
+            << QStringLiteral("thema.htm");
+    }
+
+    void defaultTopicWithoutOneNamed()
+    {
+        QFETCH(QStringList, pages);
+        QFETCH(QByteArray, options);
+        QFETCH(QString, topic);
+        QTemporaryDir folder;
+        const QString help = compileHelp(folder.path(), pages, options);
+        if (help.isEmpty())
+            QSKIP("chmcmd is not installed or failed");
+        const auto archive = helpfile::Archive::open(help);
+        QVERIFY(archive);
+        QCOMPARE(archive->defaultTopic(), topic);
+        // The viewer opens it.
+        QVERIFY(HtmlHelpA(nullptr, help, HH_DISPLAY_TOPIC, 0) != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer()->view()->title(), topic.section(QLatin1Char('/'), -1), kLoadTimeout);
+    }
+
+    // The contents file: entries nested as its lists are, names and topics as plain text.
+    void contentsFile_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("entries"); // "depth:name=topic", in order
+
+        const QString entry = QStringLiteral("<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"%1\">"
+                                             "<param name=\"Local\" value=\"%2\"></OBJECT>");
+        QTest::newRow("nested lists")
+            << QStringLiteral("<UL>") + entry.arg(QStringLiteral("Eins"), QStringLiteral("eins.htm")) + QStringLiteral("<UL>")
+                   + entry.arg(QStringLiteral("Unter"), QStringLiteral("unter.htm")) + QStringLiteral("</UL>")
+                   + entry.arg(QStringLiteral("Zwei"), QStringLiteral("zwei.htm")) + QStringLiteral("</UL>")
+            << QStringList{QStringLiteral("0:Eins=eins.htm"), QStringLiteral("1:Unter=unter.htm"), QStringLiteral("0:Zwei=zwei.htm")};
+        QTest::newRow("entities and markup in names are text")
+            << QStringLiteral("<ul>") + entry.arg(QStringLiteral("Gr&uuml;&szlig;e &lt;b&gt;"), QStringLiteral("a.htm#x"))
+                   + QStringLiteral("</ul>")
+            << QStringList{QStringLiteral("0:Grüße <b>=a.htm#x")};
+        QTest::newRow("an entry without a name is left out, one without a topic kept")
+            << QStringLiteral("<ul>") + entry.arg(QString(), QStringLiteral("leer.htm"))
+                   + QStringLiteral("<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Ordner\"></object></ul>")
+            << QStringList{QStringLiteral("0:Ordner=")};
+        QTest::newRow("objects of other types are no entries")
+            << QStringLiteral("<object type=\"text/site properties\"><param name=\"Name\" value=\"Fenster\"></object><ul>")
+                   + entry.arg(QStringLiteral("Eins"), QStringLiteral("eins.htm")) + QStringLiteral("</ul>")
+            << QStringList{QStringLiteral("0:Eins=eins.htm")};
+        QTest::newRow("unclosed lists and stray closings")
+            << QStringLiteral("</ul></ul>") + entry.arg(QStringLiteral("Eins"), QStringLiteral("e.htm")) + QStringLiteral("<ul><ul>")
+                   + entry.arg(QStringLiteral("Tief"), QStringLiteral("t.htm"))
+            << QStringList{QStringLiteral("0:Eins=e.htm"), QStringLiteral("1:Tief=t.htm")};
+        QString deep;
+        for (int i = 0; i < 1000; ++i)
+            deep += entry.arg(QStringLiteral("E%1").arg(i), QString()) + QStringLiteral("<ul>");
+        QStringList deepEntries;
+        for (int i = 0; i < 1000; ++i)
+            deepEntries << QStringLiteral("%1:E%2=").arg(qMin(i, helpfile::kMaxContentsDepth)).arg(i);
+        QTest::newRow("a thousand levels: the deepest ones share a level") << deep << deepEntries;
+    }
+
+    void contentsFile()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, entries);
+        QStringList seen;
+        std::function<void(const QList<helpfile::ContentsEntry> &, int)> walk = [&](const auto &list, int depth) {
+            for (const helpfile::ContentsEntry &e : list) {
+                seen << QStringLiteral("%1:%2=%3").arg(depth).arg(e.name, e.local);
+                walk(e.children, depth + 1);
+            }
+        };
+        walk(helpfile::parseContents(text), 0);
+        QCOMPARE(seen, entries);
+    }
+
     void filesThatCannotBeShown_data()
     {
         QTest::addColumn<QByteArray>("content"); // null: no file
@@ -166,6 +284,19 @@ private slots:
         QTest::newRow("missing file") << QByteArray() << QStringLiteral("Die Hilfedatei wurde nicht gefunden.");
         QTest::newRow("not a help file") << QByteArray("kein CHM") << QStringLiteral("Die Hilfedatei kann nicht gelesen werden.");
         QTest::newRow("empty file") << QByteArray("") << QStringLiteral("Die Hilfedatei kann nicht gelesen werden.");
+        if (!m_fixtureHelp.isEmpty()) {
+            // The first listing block of the fixture's directory names itself as the next one.
+            QByteArray help = TestEnv::readFile(m_fixtureHelp);
+            const auto le32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(help.constData() + at); };
+            const quint32 directory = le32(0x48);
+            const quint32 blocks = directory + le32(directory + 0x08);
+            const quint32 head = le32(directory + 0x20);
+            const quint32 first = blocks + head * le32(directory + 0x10);
+            QVERIFY(help.mid(first, 4) == "PMGL");
+            qToLittleEndian<quint32>(head, help.data() + first + 0x10);
+            QTest::newRow("directory links that go round in a circle")
+                << help << QStringLiteral("Die Hilfedatei kann nicht gelesen werden.");
+        }
     }
 
     void filesThatCannotBeShown()

@@ -287,9 +287,15 @@ private slots:
         typeAndGo(w, server.url(QStringLiteral("/endlos")));
         QTRY_VERIFY_WITH_TIMEOUT(ui.events.count(QStringLiteral("alert:<b>noch einmal</b>")) >= 3, 20000);
         w->Check1->setChecked(true);
-        QTest::qWait(500); // the load under way may still show its one dialog
+        // The load under way may have begun before the tick and still show its one dialog; the
+        // load after it begins after the tick (the page reloads itself once its dialog is
+        // answered), so once that one has asked for the page, every dialog shown is recorded.
+        const auto loads = [&] { return server.requests.count(QStringLiteral("/endlos")); };
+        const int atTick = loads();
+        QTRY_VERIFY_WITH_TIMEOUT(loads() >= atTick + 2, 20000);
         const int shown = ui.events.size();
-        QTest::qWait(2000);
+        // Ten more loads of the page: none shows its dialog.
+        QTRY_VERIFY_WITH_TIMEOUT(loads() >= atTick + 12, 30000);
         QCOMPARE(ui.events.size(), shown);
     }
 

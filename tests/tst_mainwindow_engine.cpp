@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,16 +86,20 @@ private slots:
         env.writeStartSite(server.url(QStringLiteral("/start")).toLatin1() + "\r\n");
         frmMain *w = openMainWindow();
         QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(1), QStringLiteral("fertig geladen"), 20000);
-        const QString missing = server.url(QStringLiteral("/fehlt<b>fett</b>"));
+        // Tags in an address reach the page percent-encoded; entities and ampersands stay as
+        // they are, and would turn into markup if the page did not escape them.
+        const QString missing = server.url(QStringLiteral("/fehlt<b>fett</b>?x=&lt;i&gt;&amp;y='z'"));
         w->Text1->setText(missing);
         w->Command1->click();
         QTRY_VERIFY_WITH_TIMEOUT(pageText(w).contains(QStringLiteral("Fehlercode: 404")), 20000);
         QCOMPARE(ui.boxTexts(), QStringList{QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen")});
-        const QString text = pageText(w);
-        QVERIFY2(text.contains(QStringLiteral("Sorry... Zarvo konnte die angeforderte Seite konnte nicht laden.")), qPrintable(text));
-        // The address shows as the text it is: its tags add no markup.
-        QVERIFY2(text.contains(QStringLiteral("URL: ")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("<b>")) || text.contains(QStringLiteral("%3Cb%3E")), qPrintable(text));
+        const QStringList lines = pageText(w).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(QStringLiteral("Sorry... Zarvo konnte die angeforderte Seite konnte nicht laden.")),
+                 qPrintable(lines.join(QLatin1Char('|'))));
+        // The address shows as the text the engine reports, character for character.
+        QCOMPARE(lines.filter(QStringLiteral("URL: ")),
+                 QStringList{QStringLiteral("URL: ") + server.url(QStringLiteral("/fehlt%3Cb%3Efett%3C/b%3E?x=&lt;i&gt;&amp;y=%27z%27"))});
+        QCOMPARE(runJs(engineOf(w)->page(), QStringLiteral("document.querySelectorAll('i').length")), QStringLiteral("0"));
     }
 
     void injectedScriptInTheAddressDoesNotRun()
@@ -182,10 +187,12 @@ private slots:
         const QString pdf = env.cwd() + QStringLiteral("/seite.pdf");
         ui.printAnswer = true;
         ui.printToPdf = pdf;
+        // A PDF file chosen in the dialog is written by the engine, which says when it is done.
+        QSignalSpy printed(engineOf(w)->page(), &QWebEnginePage::pdfPrintingFinished);
         w->mnuFilePrint->trigger();
         QCOMPARE(ui.events.count(QStringLiteral("print")), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 30000);
-        QTest::qWait(500);
+        QVERIFY(printed.wait(30000));
+        QCOMPARE(printed.first(), (QVariantList{pdf, true}));
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(p.waitForFinished(20000));

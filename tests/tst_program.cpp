@@ -1,6 +1,7 @@
-// The built program as a user starts it: first page, a stop request, cookies across a restart,
-// the refusal to run as root with the engine's sandbox on, the start command of the run script
-// and of the desktop launcher.
+// The built program as a user starts it: first page, a stop request (also while a box waits for
+// an answer), cookies across a restart, the refusal to run as root with the engine's sandbox on,
+// an ordinary user's run with the sandbox on, as every user has it, and the start command of the
+// run script and of the desktop launcher.
 
 #include "startaddress/startaddressfile.h"
 #include "support/httpserver.h"
@@ -8,15 +9,63 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zarvo::test;
+
+namespace {
+
+// The user the sandbox test runs the program as, when it runs as root.
+const char *const kTestUser = "zarvo-test";
+
+QByteArray procFile(qint64 pid, const char *name)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A field of /proc/<pid>/status ("Seccomp", "Uid"), without its name.
+QByteArray statusField(qint64 pid, const QByteArray &field)
+{
+    for (const QByteArray &line : procFile(pid, "status").split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed();
+    return {};
+}
+
+// Every process below root, each with its parent.
+QHash<qint64, qint64> descendantsOf(qint64 root)
+{
+    QHash<qint64, qint64> parentOf;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number)
+            parentOf.insert(pid, statusField(pid, "PPid").toLongLong());
+    }
+    QHash<qint64, qint64> below;
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+        for (qint64 up = it.value(); up > 0; up = parentOf.value(up, 0))
+            if (up == root) {
+                below.insert(it.key(), it.value());
+                break;
+            }
+    }
+    return below;
+}
+
+} // namespace
 
 class tst_program : public QObject
 {
@@ -90,6 +139,13 @@ private slots:
                     "fetch('/seen?c=' + encodeURIComponent(seen));"
                     "</script></body></html>");
         server.page(QStringLiteral("/seen"), "ok");
+        server.page(QStringLiteral("/sandkasten"), "<html><head><title>Sandkasten</title></head>"
+                                                   "<body onload=\"fetch('/gelaufen')\">Sandkasten</body></html>");
+        server.page(QStringLiteral("/gelaufen"), "ok");
+        // Goes on to a page that answers 404 once the start-up wait is over.
+        server.page(QStringLiteral("/spaeter"), "<html><head><title>Gleich</title></head><body><script>"
+                                                "setTimeout(function () { location.href = '/fehlt'; }, 3000);"
+                                                "</script></body></html>");
     }
 
     void stopRequestClosesAndCookiesSurviveARestart()
@@ -208,6 +264,202 @@ private slots:
         QDir::setCurrent(previous);
         QCOMPARE(QString::fromLatin1(saved.chopped(2)), address);
         QCOMPARE(QUrl(address).toLocalFile(), programDir + QStringLiteral("/startseite.html"));
+    }
+
+    // A page that answers 404 makes the program show its error box; a stop request then ends
+    // the program at once, the box unanswered, with the geometry stored. The box is seen on a
+    // virtual X display of the test's own.
+    void stopRequestWhileTheErrorBoxWaits_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("the first page: the box during the start-up wait") << QStringLiteral("/fehlt");
+        QTest::newRow("a later page: the box after the start-up wait") << QStringLiteral("/spaeter");
+    }
+    void stopRequestWhileTheErrorBoxWaits()
+    {
+        QFETCH(QString, first);
+        for (const char *tool : {"Xvfb", "xdotool"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is needed to see the box (scripts/setup.sh installs it)").arg(QLatin1String(tool))));
+        QProcess display;
+        display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                               QStringLiteral("1280x1024x24")});
+        auto closeDisplay = qScopeGuard([&] {
+            display.terminate();
+            display.waitForFinished(10000);
+        });
+        QVERIFY(QTest::qWaitFor([&] { return display.canReadLine() || display.state() == QProcess::NotRunning; }, 20000));
+        const QString number = QString::fromLatin1(display.readLine()).trimmed();
+        QVERIFY2(!number.isEmpty(), "Xvfb gave no display");
+
+        QTemporaryDir folder;
+        const QString config = folder.filePath(QStringLiteral("config"));
+        QFile start(folder.filePath(QStringLiteral("StartSite.brw")));
+        QVERIFY(start.open(QIODevice::WriteOnly));
+        start.write(server.url(first).toLatin1() + "\r\n");
+        start.close();
+        QProcessEnvironment env = environment(true);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(folder.path());
+        program.start(QStringLiteral(ZARVO_PROGRAM), {});
+        QVERIFY(program.waitForStarted(20000));
+        auto stop = qScopeGuard([&] {
+            if (program.state() != QProcess::NotRunning) {
+                program.kill();
+                program.waitForFinished(10000);
+            }
+        });
+
+        QProcess box;
+        box.setProcessEnvironment(env);
+        box.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                                              QStringLiteral("^Fehler$")});
+        // The test's server must go on answering meanwhile: wait in the event loop.
+        const bool seen = QTest::qWaitFor([&] { return box.state() == QProcess::NotRunning; }, 60000) && box.exitCode() == 0;
+        if (!seen) {
+            box.kill();
+            box.waitForFinished(10000);
+        }
+        QVERIFY2(seen, qPrintable(QStringLiteral("the error box did not show: ") + QString::fromLocal8Bit(box.readAllStandardError())));
+        ::kill(pid_t(program.processId()), SIGTERM);
+        // Before, it waited for someone to answer the box; the limit is far above what it needs.
+        QVERIFY2(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000),
+                 "the program still ran 10 s after the stop request");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QSettings saved(config + QStringLiteral("/ZARVOBrowser mini/ZARVOBrowser mini.conf"), QSettings::IniFormat);
+        QVERIFY(saved.contains(QStringLiteral("Settings/MainWidth")));
+    }
+
+    // As every user runs it: an ordinary user, the engine's sandbox on. The first page loads,
+    // its script runs, and the processes that run pages are sandboxed (seccomp filter mode).
+    // As root, the program runs as a user made for the test; otherwise as the user running it.
+    void ordinaryUserWithTheSandboxOn()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QStringList launcher;
+        uid_t uid = ::geteuid();
+        gid_t gid = ::getegid();
+        if (uid == 0) {
+            if (!::getpwnam(kTestUser)) {
+                QProcess add;
+                add.setProcessChannelMode(QProcess::MergedChannels);
+                add.start(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"),
+                                                      QStringLiteral("/nonexistent"), QStringLiteral("--shell"),
+                                                      QStringLiteral("/usr/sbin/nologin"), QString::fromLatin1(kTestUser)});
+                add.waitForFinished(30000);
+                if (!::getpwnam(kTestUser)) // another run may have made it meanwhile
+                    QSKIP(qPrintable(QStringLiteral("running as root, and no user %1 could be made: %2 %3")
+                                         .arg(QLatin1String(kTestUser), add.errorString(), QString::fromLocal8Bit(add.readAll()))));
+            }
+            if (QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
+                QSKIP("running as root, and runuser (util-linux) is not there to start the program as another user");
+            const passwd *user = ::getpwnam(kTestUser);
+            uid = user->pw_uid;
+            gid = user->pw_gid;
+            launcher = {QStringLiteral("runuser"), QStringLiteral("-u"), QString::fromLatin1(kTestUser), QStringLiteral("--")};
+        }
+
+        // Everything the user needs is theirs: the program (a copy, whatever folder the build
+        // lies in), home, settings, cache, runtime and working folders.
+        QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+        const QString programDir = root.filePath(QStringLiteral("programm"));
+        const QString home = root.filePath(QStringLiteral("home"));
+        const QString cwd = root.filePath(QStringLiteral("arbeit"));
+        const QString runtime = root.filePath(QStringLiteral("run"));
+        for (const QString &dir : {programDir, home, cwd, runtime})
+            QVERIFY(QDir().mkpath(dir));
+        const QString copy = programDir + QStringLiteral("/zarvobrowser");
+        QVERIFY(QFile::copy(QStringLiteral(ZARVO_PROGRAM), copy));
+        QFile start(cwd + QStringLiteral("/StartSite.brw"));
+        QVERIFY(start.open(QIODevice::WriteOnly));
+        start.write(server.url(QStringLiteral("/sandkasten")).toLatin1() + "\r\n");
+        start.close();
+        for (const QString &path : {programDir, copy, home, cwd, runtime, cwd + QStringLiteral("/StartSite.brw")})
+            QVERIFY2(::chown(QFile::encodeName(path).constData(), uid, gid) == 0, qPrintable(path));
+        QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+
+        // The engine's sandbox needs user namespaces; where the system has them off, no user
+        // can run it, which is the machine's setting, not the program's fault.
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(launcher.isEmpty() ? QStringLiteral("unshare") : launcher.first(),
+                    launcher.mid(1) + QStringList{QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("true")});
+        if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("no user namespaces for an ordinary user here, so the engine's sandbox cannot run: ")
+                             + QString::fromLocal8Bit(probe.readAll()).trimmed()));
+
+        // A clean environment, as a login gives it: the sandbox is not turned off.
+        const QStringList environment = {
+            QStringLiteral("HOME=") + home,
+            QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config"),
+            QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache"),
+            QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
+            QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+            QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"),
+            QStringLiteral("LANG=C.UTF-8"),
+            QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+        };
+        QProcess program;
+        program.setWorkingDirectory(cwd);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList command = launcher + QStringList{QStringLiteral("env"), QStringLiteral("-i")} + environment + QStringList{copy};
+        const int before = server.requests.size();
+        program.start(command.first(), command.mid(1));
+        QVERIFY(program.waitForStarted(20000));
+        // Should a check fail, nothing the test started stays behind: the launcher's children
+        // would outlive it.
+        auto stop = qScopeGuard([&] {
+            if (program.state() == QProcess::NotRunning)
+                return;
+            for (const qint64 pid : descendantsOf(program.processId()).keys())
+                ::kill(pid_t(pid), SIGKILL);
+            program.kill();
+            program.waitForFinished(10000);
+        });
+
+        // The page's script ran: it asked for an address of its own.
+        const bool ran = QTest::qWaitFor([&] { return server.requests.mid(before).contains(QStringLiteral("/gelaufen")); }, 60000);
+        QVERIFY2(ran, program.readAll().right(3000).constData());
+
+        // The program and the processes of its engine, below the launcher.
+        const QHash<qint64, qint64> below = descendantsOf(program.processId());
+        qint64 browser = launcher.isEmpty() ? program.processId() : 0;
+        for (auto it = below.cbegin(); it != below.cend(); ++it)
+            if (procFile(it.key(), "cmdline").startsWith(QFile::encodeName(copy)))
+                browser = it.key();
+        QVERIFY2(browser > 0, "the program's process is not there");
+        QCOMPARE(statusField(browser, "Uid").split('\t').value(1).toUInt(), uid);
+        // The pages run in processes the sandboxed zygote forks: the leaves of its tree.
+        qint64 zygote = 0;
+        for (auto it = below.cbegin(); it != below.cend(); ++it) {
+            const QByteArray cmdline = procFile(it.key(), "cmdline");
+            if (it.value() == browser && cmdline.contains("--type=zygote") && !cmdline.contains("--no-zygote-sandbox"))
+                zygote = it.key();
+        }
+        QVERIFY2(zygote > 0, "no sandboxed zygote: the engine runs without its sandbox");
+        const QHash<qint64, qint64> pages = descendantsOf(zygote);
+        QStringList seen;
+        for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+            if (pages.values().contains(it.key()))
+                continue; // it has children of its own: a zygote, not a page's process
+            seen << QStringLiteral("%1: Seccomp %2").arg(it.key()).arg(QString::fromLatin1(statusField(it.key(), "Seccomp")));
+        }
+        QVERIFY2(!seen.isEmpty(), "no process runs the page");
+        for (const QString &line : std::as_const(seen))
+            QVERIFY2(line.endsWith(QLatin1String("Seccomp 2")), qPrintable(seen.join(QStringLiteral(", "))));
+
+        ::kill(pid_t(browser), SIGTERM);
+        QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
     }
 
     void rootWithTheSandboxOnExplainsInGerman()

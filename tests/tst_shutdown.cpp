@@ -1,23 +1,37 @@
 // Shutdown with the scripted engine: which windows a closing window takes along, in which order,
 // which geometry ends up in the per-user settings store, and when the program ends.
 
+#include "app/application.h"
 #include "app/module1.h"
 #include "bookmarks/Form2.h"
 #include "browser/frmMain.h"
 #include "platform/appinfo.h"
 #include "platform/twips.h"
+#include "info/frmAbout1.h"
 #include "secondary/frmBrowser.h"
+#include "startaddress/Form1.h"
 #include "support/fakeengine.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <unistd.h>
 
 using namespace zarvo;
 using namespace zarvo::test;
@@ -63,6 +77,16 @@ QStringList geometryText(const QWidget *w)
 Form *newest()
 {
     return WindowList::Item(WindowList::Count() - 1);
+}
+
+// The dialogs and boxes that are open, of the program and of Qt.
+QStringList openDialogs()
+{
+    QStringList out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(w) && w->isVisible())
+            out << QString::fromLatin1(w->metaObject()->className());
+    return out;
 }
 } // namespace
 
@@ -160,6 +184,11 @@ private slots:
 
     void cleanup()
     {
+        // A stop request ended the session: the next test starts a new one.
+        endDialogs(false);
+        forms::resumeSession();
+        for (int sig : {SIGTERM, SIGHUP, SIGINT})
+            ::signal(sig, SIG_DFL);
         forms::setOnEmpty({});
         delete ui;
         delete env;
@@ -270,6 +299,138 @@ private slots:
         // The bookmarks dialog closes without saving its list.
         QCOMPARE(TestEnv::readFile(env->programDir() + QStringLiteral("/lesezch.brw")), kBookmarks);
         QCOMPARE(ui->boxes.size(), 0);
+    }
+
+    // A stop request (SIGTERM from a service manager, SIGHUP at a log-off, SIGINT) ends the
+    // program whatever is open, as a log-off does: open boxes and dialogs close as cancelled,
+    // the start-up main window's unload handling closes the rest and saves its geometry, and
+    // nothing opens any more. With the real dialogs: a box waits for no one.
+    void stopRequestWhateverIsOpen_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("nothing but windows, SIGTERM") << "windows" << SIGTERM;
+        QTest::newRow("the box of a failed navigation, SIGTERM") << "navigation box" << SIGTERM;
+        QTest::newRow("the box of a failed navigation, SIGHUP") << "navigation box" << SIGHUP;
+        QTest::newRow("the box of a failed navigation, SIGINT") << "navigation box" << SIGINT;
+        QTest::newRow("the about dialog, modal") << "about" << SIGTERM;
+        QTest::newRow("a box over the start address dialog") << "start address box" << SIGTERM;
+        QTest::newRow("the bookmarks dialog") << "bookmarks" << SIGTERM;
+        QTest::newRow("the open-file dialog") << "open file" << SIGTERM;
+        QTest::newRow("the print dialog") << "print" << SIGTERM;
+        QTest::newRow("a page's alert") << "alert" << SIGTERM;
+        QTest::newRow("a page's confirm") << "confirm" << SIGTERM;
+        QTest::newRow("a page's prompt") << "prompt" << SIGTERM;
+        QTest::newRow("a login dialog") << "login" << SIGTERM;
+        QTest::newRow("a certificate warning") << "certificate" << SIGTERM;
+        QTest::newRow("a pop-up's box inside the new-window request") << "popup box" << SIGTERM;
+    }
+
+    void stopRequestWhateverIsOpen()
+    {
+        QFETCH(QString, open);
+        QFETCH(int, signal);
+        setUi(nullptr); // the real boxes and dialogs
+        application::closeWindowsOnTermination();
+        frmMain *start = startup();
+        this->open(QStringLiteral("popup"));
+        this->open(QStringLiteral("secondary"));
+        const QStringList geometry = geometryText(start);
+
+        // Once the thing is open, the request comes; should the program still wait after three
+        // seconds, the test closes everything itself (as the user would), so that a failure
+        // does not hang it.
+        bool requested = false;
+        bool rescued = false;
+        QTimer watch;
+        auto request = [&] {
+            requested = true;
+            ::kill(::getpid(), signal);
+            QTimer::singleShot(3000, this, [&rescued] {
+                if (WindowList::Count() == 0 && openDialogs().isEmpty())
+                    return;
+                rescued = true;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QDialog *>(w))
+                        d->reject();
+                for (int i = WindowList::Count() - 1; i >= 0; --i)
+                    WindowList::Item(i)->Unload();
+            });
+        };
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!requested && QApplication::activeModalWidget()) {
+                watch.stop();
+                request();
+            }
+        });
+        watch.start(20);
+
+        QString answer; // what the handler that opened it got
+        if (open == QLatin1String("windows")) {
+            request();
+        } else if (open == QLatin1String("navigation box")) {
+            static_cast<FakeEngine *>(start->WebBrowser1)->raiseNavigateError(QStringLiteral("http://fehlt.example/"), 404);
+        } else if (open == QLatin1String("about")) {
+            start->mnuHelpAbout->trigger();
+        } else if (open == QLatin1String("start address box")) {
+            start->mnuViewOptions->trigger();
+            Form1 *dialog = forms::sharedIfLoaded<Form1>();
+            QVERIFY(dialog);
+            dialog->Text1->clear();
+            dialog->Command1->click(); // OK with an empty box: a warning over the dialog
+        } else if (open == QLatin1String("bookmarks")) {
+            start->Favoriten->trigger();
+            QVERIFY(forms::sharedIfLoaded<Form2>());
+            request();
+        } else if (open == QLatin1String("open file")) {
+            start->offnen->trigger();
+        } else if (open == QLatin1String("print")) {
+            QPrinter printer;
+            answer = zarvo::ui().printDialog(start, &printer) ? QStringLiteral("print") : QStringLiteral("no print");
+        } else if (open == QLatin1String("alert")) {
+            bool stop = false;
+            zarvo::ui().alert(start, QStringLiteral("http://seite.example"), QStringLiteral("Hallo"), &stop);
+            answer = stop ? QStringLiteral("no more dialogs") : QStringLiteral("more dialogs");
+        } else if (open == QLatin1String("confirm")) {
+            bool stop = false;
+            answer = zarvo::ui().confirm(start, QStringLiteral("http://seite.example"), QStringLiteral("Sicher?"), &stop)
+                ? QStringLiteral("yes")
+                : QStringLiteral("no");
+        } else if (open == QLatin1String("prompt")) {
+            bool stop = false;
+            const auto text = zarvo::ui().prompt(start, QStringLiteral("http://seite.example"), QStringLiteral("Name?"),
+                                          QStringLiteral("x"), &stop);
+            answer = text ? *text : QStringLiteral("cancelled");
+        } else if (open == QLatin1String("login")) {
+            answer = zarvo::ui().login(start, QStringLiteral("seite.example"), QStringLiteral("Bereich"), false)
+                ? QStringLiteral("login")
+                : QStringLiteral("cancelled");
+        } else if (open == QLatin1String("certificate")) {
+            answer = zarvo::ui().acceptCertificate(start, QStringLiteral("seite.example"), QStringLiteral("selbst signiert"))
+                ? QStringLiteral("accepted")
+                : QStringLiteral("refused");
+        } else if (open == QLatin1String("popup box")) {
+            // The new pop-up finds no start address file and says so while the page waits.
+            QFile::remove(env->cwd() + QStringLiteral("/StartSite.brw"));
+            static_cast<FakeEngine *>(start->WebBrowser1)->raiseNewWindow();
+        }
+        QVERIFY2(requested, "what the row opens never showed");
+        QTRY_VERIFY_WITH_TIMEOUT(WindowList::Count() == 0 || rescued, 5000);
+        QVERIFY2(!rescued, "the program still waited three seconds after the stop request");
+        QCOMPARE(openDialogs(), QStringList());
+        QCOMPARE(programEnds, 1);
+        QCOMPARE(storedValues(), geometry); // the start-up window's unload handling ran
+        // Nothing opens any more, and whoever asked got "cancelled".
+        const QStringList cancelled = {QString(), QStringLiteral("no print"), QStringLiteral("no more dialogs"),
+                                       QStringLiteral("no"), QStringLiteral("cancelled"), QStringLiteral("refused")};
+        QVERIFY2(cancelled.contains(answer), qPrintable(answer));
+        auto *late = new frmMain;
+        QPointer<frmMain> watchLate = late;
+        late->Show();
+        QVERIFY(!late->isLoaded());
+        QCOMPARE(WindowList::Count(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!watchLate); // disposed of
     }
 
     void valuesAreDecimalTwipsText_data()

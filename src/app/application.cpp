@@ -4,6 +4,7 @@
 #include "platform/failure.h"
 #include "platform/forms.h"
 #include "platform/layout.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -83,18 +84,22 @@ void onSignal(int)
 
 void closeWindowsOnTermination()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char byte;
-        [[maybe_unused]] const auto got = ::read(g_signalPipe[1], &byte, 1);
-        if (WindowList::Count() > 0)
-            dispatch([] { WindowList::Item(0)->Unload(); });
-        // Windows that a nested close left behind close too.
-        while (WindowList::Count() > 0)
-            WindowList::Item(WindowList::Count() - 1)->Unload();
-    });
+    // One pipe and one listener for the program's life; the handlers are (re)installed.
+    if (g_signalPipe[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+            return;
+        auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+            char byte;
+            [[maybe_unused]] const auto got = ::read(g_signalPipe[1], &byte, 1);
+            if (forms::sessionEnded())
+                return;
+            // Whatever is open waits for no one: boxes and dialogs close as cancelled first, so
+            // that the handlers that opened them go on to their end once the windows are closed.
+            endDialogs();
+            forms::endSession();
+        });
+    }
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

@@ -60,7 +60,8 @@ void Main()
     const double start = ui().clockSeconds();
     for (;;) {
         const double now = ui().clockSeconds();
-        if (now >= start + kSplashSeconds)
+        // A stop request during the wait closes every window: nothing is left to wait for.
+        if (now >= start + kSplashSeconds || WindowList::Count() == 0)
             break;
         const int leftMs = static_cast<int>(std::ceil((start + kSplashSeconds - now) * 1000.0));
         ui().pumpEvents(leftMs);

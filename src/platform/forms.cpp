@@ -30,6 +30,12 @@ std::function<void()> &onEmpty()
     return callback;
 }
 
+bool &ended()
+{
+    static bool flag = false;
+    return flag;
+}
+
 } // namespace
 
 Form::Form(QWidget *parent)
@@ -81,6 +87,10 @@ void Form::Load()
 {
     if (m_loaded)
         return;
+    if (ended()) {
+        deleteLater();
+        return;
+    }
     m_loaded = true;
     windows().push_back(this);
     Form_Load();
@@ -187,6 +197,35 @@ namespace forms {
 void setOnEmpty(std::function<void()> callback)
 {
     onEmpty() = std::move(callback);
+}
+
+void endSession()
+{
+    if (ended())
+        return;
+    ended() = true;
+    // The windows close once the handlers under way have returned (one whose box has just
+    // closed, an engine callback): none of them finds its window gone under it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (WindowList::Count() > 0)
+                dispatch([] { WindowList::Item(0)->Unload(); });
+            // Windows that a nested close left behind close too.
+            while (WindowList::Count() > 0)
+                WindowList::Item(WindowList::Count() - 1)->Unload();
+        },
+        Qt::QueuedConnection);
+}
+
+bool sessionEnded()
+{
+    return ended();
+}
+
+void resumeSession()
+{
+    ended() = false;
 }
 } // namespace forms
 

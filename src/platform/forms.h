@@ -20,7 +20,8 @@ public:
     explicit Form(QWidget *parent = nullptr);
     ~Form() override;
 
-    // Joins the window list and runs Form_Load; does nothing when already loaded.
+    // Joins the window list and runs Form_Load; does nothing when already loaded. Once the
+    // session has ended, the window does not load but is disposed of.
     void Load();
     // Loads if needed, then shows the window modeless and raises it.
     void Show();
@@ -75,6 +76,16 @@ Form *Item(int i);
 namespace forms {
 // Called when the window list becomes empty (the program's end). Tests leave it unset.
 void setOnEmpty(std::function<void()> callback);
+
+// The session ends (a stop request, a log-off): the windows close as the user's closing of the
+// oldest one closes them, its unload handling closing the others newest first; any window left
+// then closes too, newest first. They close once the handlers under way have returned (at the
+// next turn of the event loop). From now on no window loads: one asked to load is disposed of
+// instead, so that nothing a handler does once its box has closed keeps the program running.
+// Tests that end several sessions in one process start the next with resumeSession().
+void endSession();
+bool sessionEnded();
+void resumeSession();
 
 template<class T>
 QPointer<T> &sharedSlot()

@@ -1,7 +1,7 @@
 #include "helpviewer.h"
 
-#include "ansi.h"
 #include "appinfo.h"
+#include "helpfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,11 +13,8 @@
 #include <QHeaderView>
 #include <QMimeDatabase>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSplitter>
-#include <QStringDecoder>
 #include <QStyle>
-#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -33,14 +30,12 @@
 #include <QWebEngineView>
 #include <optional>
 
-#include <chm_lib.h>
-
 namespace zarvo {
 namespace {
 
+using helpfile::isPage;
+
 const QByteArray kHelpScheme = QByteArrayLiteral("zarvo-help");
-// An object larger than this is no help page; it is not read into memory.
-constexpr qint64 kMaxObjectSize = 64 * 1024 * 1024;
 
 // The scheme must be known before the application object exists, so it is registered before main.
 const bool kHelpSchemeRegistered = [] {
@@ -54,21 +49,6 @@ const bool kHelpSchemeRegistered = [] {
     return true;
 }();
 
-// The character set a page declares (a meta tag or an XML declaration near its start), in
-// lower case; empty when it declares none.
-QByteArray declaredCharset(const QByteArray &page)
-{
-    static const QRegularExpression meta(QStringLiteral(R"(<meta\b[^>]*charset\s*=\s*["']?\s*([a-z0-9_.:-]+))"));
-    static const QRegularExpression xml(QStringLiteral(R"(^\s*<\?xml\b[^>]*encoding\s*=\s*["']([a-z0-9_.:-]+))"));
-    const QString head = QString::fromLatin1(page.left(4096)).toLower();
-    for (const QRegularExpression *re : {&xml, &meta}) {
-        const QRegularExpressionMatch m = re->match(head);
-        if (m.hasMatch())
-            return m.captured(1).toLatin1();
-    }
-    return {};
-}
-
 bool hasByteOrderMark(const QByteArray &page)
 {
     return page.startsWith("\xEF\xBB\xBF") || page.startsWith("\xFF\xFE") || page.startsWith("\xFE\xFF");
@@ -80,28 +60,8 @@ QByteArray htmlContentType(const QByteArray &page)
 {
     if (hasByteOrderMark(page))
         return QByteArrayLiteral("text/html");
-    const QByteArray declared = declaredCharset(page);
+    const QByteArray declared = helpfile::declaredCharset(page);
     return QByteArrayLiteral("text/html;charset=") + (declared.isEmpty() ? QByteArrayLiteral("windows-1252") : declared);
-}
-
-// Text of the file's own (the contents sitemap), read as the engine reads its pages.
-QString decodePage(const QByteArray &page)
-{
-    if (page.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(page.mid(3));
-    const QByteArray declared = declaredCharset(page);
-    if (!declared.isEmpty()) {
-        QStringDecoder decoder(declared.constData());
-        if (decoder.isValid())
-            return decoder(page);
-    }
-    return ansi::decode(page);
-}
-
-bool isPage(const QString &path)
-{
-    const QString lower = path.toLower();
-    return lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html"));
 }
 
 QByteArray noticePage(const QString &heading, const QString &detail)
@@ -112,131 +72,17 @@ QByteArray noticePage(const QString &heading, const QString &detail)
         .toUtf8();
 }
 
-} // namespace
-
-// One opened help file. chmlib reads it; the handle closes with the object.
-class ChmArchive
-{
-public:
-    static std::shared_ptr<ChmArchive> open(const QString &path)
-    {
-        // Only a plain file: a pipe or a device could block the reading forever.
-        if (!QFileInfo(path).isFile())
-            return nullptr;
-        chmFile *file = chm_open(QFile::encodeName(path).constData());
-        if (!file)
-            return nullptr;
-        auto archive = std::shared_ptr<ChmArchive>(new ChmArchive(file));
-        archive->readSystemInfo();
-        return archive;
-    }
-
-    ~ChmArchive() { chm_close(m_file); }
-    ChmArchive(const ChmArchive &) = delete;
-    ChmArchive &operator=(const ChmArchive &) = delete;
-
-    // An object of the file by its path inside it ("/index.htm"); nothing when it is missing,
-    // too large or cannot be read whole.
-    std::optional<QByteArray> read(const QString &objectPath) const
-    {
-        QString path = objectPath;
-        if (!path.startsWith(QLatin1Char('/')))
-            path.prepend(QLatin1Char('/'));
-        chmUnitInfo info{};
-        if (chm_resolve_object(m_file, path.toUtf8().constData(), &info) != CHM_RESOLVE_SUCCESS)
-            return std::nullopt;
-        if (info.length > LONGUINT64(kMaxObjectSize))
-            return std::nullopt;
-        QByteArray data(qsizetype(info.length), Qt::Uninitialized);
-        if (info.length == 0)
-            return data;
-        const LONGINT64 got =
-            chm_retrieve_object(m_file, &info, reinterpret_cast<unsigned char *>(data.data()), 0, LONGINT64(info.length));
-        if (got != LONGINT64(info.length))
-            return std::nullopt;
-        return data;
-    }
-
-    QString title() const { return m_title; }
-    QString defaultTopic() const { return m_defaultTopic; }
-    QString contentsFile() const { return m_contentsFile; }
-
-private:
-    explicit ChmArchive(chmFile *file)
-        : m_file(file)
-    {
-    }
-
-    QStringList files() const
-    {
-        QStringList out;
-        chm_enumerate(m_file, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES,
-                      [](chmFile *, chmUnitInfo *info, void *context) {
-                          static_cast<QStringList *>(context)->append(QString::fromUtf8(info->path));
-                          return CHM_ENUMERATOR_CONTINUE;
-                      },
-                      &out);
-        return out;
-    }
-
-    // The project's settings recorded in the file: contents file, default topic and title.
-    void readSystemInfo()
-    {
-        if (const auto system = read(QStringLiteral("/#SYSTEM"))) {
-            const QByteArray &s = *system;
-            qsizetype pos = 4; // behind the version number
-            while (pos + 4 <= s.size()) {
-                const int code = uchar(s[pos]) | (uchar(s[pos + 1]) << 8);
-                const int length = uchar(s[pos + 2]) | (uchar(s[pos + 3]) << 8);
-                pos += 4;
-                if (pos + length > s.size())
-                    break;
-                QByteArray text = s.mid(pos, length);
-                text.truncate(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
-                if (code == 0)
-                    m_contentsFile = ansi::decode(text);
-                else if (code == 2)
-                    m_defaultTopic = ansi::decode(text);
-                else if (code == 3)
-                    m_title = ansi::decode(text);
-                pos += length;
-            }
-        }
-        if (m_defaultTopic.isEmpty() || m_contentsFile.isEmpty()) {
-            const QStringList all = files();
-            if (m_defaultTopic.isEmpty()) {
-                for (const char *name : {"/index.htm", "/index.html", "/default.htm", "/default.html"})
-                    if (all.contains(QLatin1String(name), Qt::CaseInsensitive))
-                        m_defaultTopic = QLatin1String(name);
-                for (const QString &f : all)
-                    if (m_defaultTopic.isEmpty() && isPage(f))
-                        m_defaultTopic = f;
-            }
-            for (const QString &f : all)
-                if (m_contentsFile.isEmpty() && f.endsWith(QLatin1String(".hhc"), Qt::CaseInsensitive))
-                    m_contentsFile = f;
-        }
-    }
-
-    chmFile *m_file;
-    QString m_title;
-    QString m_defaultTopic;
-    QString m_contentsFile;
-};
-
-namespace {
-
 // Serves the objects of the open help files; the host of an address names the file.
 class HelpPages final : public QWebEngineUrlSchemeHandler
 {
 public:
-    void put(const QString &host, std::shared_ptr<ChmArchive> archive) { m_archives.insert(host, std::move(archive)); }
+    void put(const QString &host, std::shared_ptr<helpfile::Archive> archive) { m_archives.insert(host, std::move(archive)); }
     void drop(const QString &host) { m_archives.remove(host); }
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
         const QUrl url = job->requestUrl();
-        const std::shared_ptr<ChmArchive> archive = m_archives.value(url.host());
+        const std::shared_ptr<helpfile::Archive> archive = m_archives.value(url.host());
         if (!archive) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
@@ -274,7 +120,7 @@ private:
         job->reply(type, buffer);
     }
 
-    QHash<QString, std::shared_ptr<ChmArchive>> m_archives;
+    QHash<QString, std::shared_ptr<helpfile::Archive>> m_archives;
 };
 
 HelpPages &helpPages()
@@ -306,71 +152,15 @@ QString nextHost()
     return QStringLiteral("h%1").arg(++counter);
 }
 
-// The contents of a help file: a .hhc sitemap of nested lists of entries, each with its name
-// and the topic it opens.
-struct Sitemap
+// Adds the entries below parent, nested as they are.
+void addContents(QTreeWidgetItem *parent, const QList<helpfile::ContentsEntry> &entries)
 {
-    // Adds the entries below root, nested as the lists are.
-    static void fill(QTreeWidgetItem *root, const QString &text)
-    {
-        static const QRegularExpression tag(QStringLiteral(R"(<(/?)(ul|object|param)\b([^>]*)>)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-        QList<QTreeWidgetItem *> parents{root};
-        QTreeWidgetItem *last = nullptr;
-        bool inEntry = false;
-        QString name;
-        QString local;
-        for (auto it = tag.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const bool closing = !m.captured(1).isEmpty();
-            const QString element = m.captured(2).toLower();
-            const QHash<QString, QString> attrs = attributes(m.captured(3));
-            if (element == QLatin1String("ul")) {
-                if (!closing) {
-                    parents.append(last ? last : parents.last());
-                    last = nullptr;
-                } else if (parents.size() > 1) {
-                    last = parents.takeLast();
-                    if (last == root)
-                        last = nullptr;
-                }
-            } else if (element == QLatin1String("object")) {
-                if (!closing) {
-                    inEntry = attrs.value(QStringLiteral("type")).compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0;
-                    name.clear();
-                    local.clear();
-                } else if (inEntry) {
-                    inEntry = false;
-                    if (!name.isEmpty()) {
-                        last = new QTreeWidgetItem(parents.last(), {name});
-                        last->setData(0, Qt::UserRole, local);
-                    }
-                }
-            } else if (element == QLatin1String("param") && inEntry) {
-                const QString key = attrs.value(QStringLiteral("name")).toLower();
-                const QString value = QTextDocumentFragment::fromHtml(attrs.value(QStringLiteral("value"))).toPlainText();
-                if (key == QLatin1String("name"))
-                    name = value;
-                else if (key == QLatin1String("local"))
-                    local = value;
-            }
-        }
+    for (const helpfile::ContentsEntry &entry : entries) {
+        auto *item = new QTreeWidgetItem(parent, {entry.name});
+        item->setData(0, Qt::UserRole, entry.local);
+        addContents(item, entry.children);
     }
-
-    static QHash<QString, QString> attributes(const QString &text)
-    {
-        static const QRegularExpression attr(QStringLiteral(R"re(([\w-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"));
-        QHash<QString, QString> out;
-        for (auto it = attr.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QString value = m.capturedStart(2) >= 0 ? m.captured(2)
-                : m.capturedStart(3) >= 0                ? m.captured(3)
-                                                         : m.captured(4);
-            out.insert(m.captured(1).toLower(), value);
-        }
-        return out;
-    }
-};
+}
 
 } // namespace
 
@@ -470,7 +260,7 @@ bool HelpViewer::showDefaultTopic(const QString &path)
         showNotice(QStringLiteral("Die Hilfedatei wurde nicht gefunden."), path);
         return false;
     }
-    m_archive = ChmArchive::open(path);
+    m_archive = helpfile::Archive::open(path);
     if (!m_archive) {
         showNotice(QStringLiteral("Die Hilfedatei kann nicht gelesen werden."), path);
         return false;
@@ -499,7 +289,7 @@ void HelpViewer::fillContents()
     const std::optional<QByteArray> sitemap =
         m_archive->contentsFile().isEmpty() ? std::nullopt : m_archive->read(m_archive->contentsFile());
     if (sitemap)
-        Sitemap::fill(m_contents->invisibleRootItem(), decodePage(*sitemap));
+        addContents(m_contents->invisibleRootItem(), helpfile::parseContents(helpfile::decodePage(*sitemap)));
     for (QTreeWidgetItemIterator it(m_contents); *it; ++it)
         (*it)->setIcon(0, style()->standardIcon((*it)->childCount() > 0 ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
     m_contents->expandAll();

@@ -25,7 +25,9 @@ constexpr int HH_DISPLAY_TOPIC = 0;
 // return 0.
 int HtmlHelpA(QWidget *owner, const QString &path, int command, int data);
 
-class ChmArchive;
+namespace helpfile {
+class Archive;
+}
 
 class HelpViewer final : public QWidget
 {
@@ -58,7 +60,7 @@ private:
     QAction *m_back;
     QAction *m_forward;
     QAction *m_home;
-    std::shared_ptr<ChmArchive> m_archive;
+    std::shared_ptr<helpfile::Archive> m_archive;
     QString m_host;
 };
 

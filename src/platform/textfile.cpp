@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,12 @@ QByteArray directoryOf(const QByteArray &name)
     return name.left(slash);
 }
 
+// A name beside the target for the new content while it is written.
+QByteArray temporaryName(const QByteArray &name, int attempt)
+{
+    return name + ".tmp" + QByteArray::number(::getpid()) + "-" + QByteArray::number(attempt);
+}
+
 } // namespace
 
 void replaceAtomically(const QString &path, const QByteArray &bytes)
@@ -135,7 +142,10 @@ void replaceAtomically(const QString &path, const QByteArray &bytes)
         fail(ErrBadFileName);
     const QByteArray name = QFile::encodeName(path);
 
-    mode_t mode = 0666;
+    // A new file gets the mode the kernel gives it: 0666 less the process's mask (and what a
+    // default ACL of the directory says). The mask is never read through umask(), which can
+    // only read it by changing it, for every thread at once.
+    std::optional<mode_t> keptMode;
     struct stat st {};
     if (::stat(name.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
@@ -143,26 +153,28 @@ void replaceAtomically(const QString &path, const QByteArray &bytes)
         // A file the user made read-only stays as it is.
         if (::access(name.constData(), W_OK) != 0)
             fail(ErrPermission);
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        keptMode = st.st_mode & 07777;
     }
+    const mode_t createMode = keptMode ? 0600 : 0666;
 
     // The new content goes into a file without a name in the same directory; it gets a name
     // only once it is complete, so a crash or a kill leaves nothing behind.
     Fd f;
     QByteArray tmpl;
-    f.fd = ::open(directoryOf(name).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    f.fd = ::open(directoryOf(name).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     const bool unnamed = f.fd >= 0;
     if (!unnamed) {
         // File systems without unnamed files; a named temporary file also tells the precise
         // reason when the directory cannot take a file at all.
-        tmpl = name + ".tmpXXXXXX";
-        f.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-        if (f.fd < 0)
-            raiseErrno(errno, true);
+        for (int attempt = 0; f.fd < 0; ++attempt) {
+            tmpl = temporaryName(name, attempt);
+            f.fd = ::open(tmpl.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, createMode);
+            if (f.fd < 0 && (errno != EEXIST || attempt > 100)) {
+                const int err = errno;
+                tmpl.clear();
+                raiseErrno(err, true);
+            }
+        }
     }
     auto abandon = [&](int err) {
         if (f.fd >= 0)
@@ -174,7 +186,7 @@ void replaceAtomically(const QString &path, const QByteArray &bytes)
     };
     if (const int err = writeAll(f.fd, bytes))
         abandon(err);
-    if (::fchmod(f.fd, mode) != 0)
+    if (keptMode && ::fchmod(f.fd, *keptMode) != 0)
         abandon(errno);
     if (::fsync(f.fd) != 0)
         abandon(errno);
@@ -183,7 +195,7 @@ void replaceAtomically(const QString &path, const QByteArray &bytes)
     if (unnamed) {
         // Name it beside the target, then move it over the target in one step.
         for (int attempt = 0; tmpl.isEmpty(); ++attempt) {
-            QByteArray candidate = name + ".tmp" + QByteArray::number(::getpid()) + "-" + QByteArray::number(attempt);
+            const QByteArray candidate = temporaryName(name, attempt);
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(f.fd);
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
                 tmpl = candidate;

@@ -41,6 +41,12 @@ QMessageBox::Icon toQt(MsgIcon icon)
 
 const QString kStopDialogs = QStringLiteral("Keine weiteren Dialoge von dieser Seite anzeigen");
 
+bool &ended()
+{
+    static bool flag = false;
+    return flag;
+}
+
 int plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
              bool *stopFurther = nullptr)
@@ -51,8 +57,9 @@ int plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
     if (stopFurther)
         box.setCheckBox(new QCheckBox(kStopDialogs, &box));
     const int answer = box.exec();
+    // A box closed because the session ends asks the page for nothing more either.
     if (stopFurther)
-        *stopFurther = box.checkBox()->isChecked();
+        *stopFurther = box.checkBox()->isChecked() || ended();
     return answer;
 }
 
@@ -61,6 +68,8 @@ class QtUi final : public Ui
 public:
     void messageBox(const QString &text, const QString &title, MsgIcon icon) override
     {
+        if (ended())
+            return;
         plainBox(nullptr, toQt(icon), title, text, QMessageBox::Ok, QMessageBox::Ok);
     }
 
@@ -68,6 +77,8 @@ public:
 
     QString openFileName(QWidget *parent, const QString &fileName) override
     {
+        if (ended())
+            return fileName;
         // The window keeps its dialog, and with it the folder and the name last chosen.
         static const QString kName = QStringLiteral("dlgCommonDialog");
         QFileDialog *dialog = parent ? parent->findChild<QFileDialog *>(kName, Qt::FindDirectChildrenOnly) : nullptr;
@@ -92,23 +103,37 @@ public:
 
     QString saveFileName(QWidget *parent, const QString &suggestedPath) override
     {
+        if (ended())
+            return {};
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Datei speichern unter"), suggestedPath);
     }
 
     bool printDialog(QWidget *parent, void *printer) override
     {
+        if (ended())
+            return false;
         QPrintDialog dialog(static_cast<QPrinter *>(printer), parent);
         return dialog.exec() == QDialog::Accepted;
     }
 
     void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
     {
+        if (ended()) {
+            if (stopFurther)
+                *stopFurther = true;
+            return;
+        }
         plainBox(parent, QMessageBox::Information, QStringLiteral("Meldung von ") + origin, text,
                  QMessageBox::Ok, QMessageBox::Ok, stopFurther);
     }
 
     bool confirm(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
     {
+        if (ended()) {
+            if (stopFurther)
+                *stopFurther = true;
+            return false;
+        }
         return plainBox(parent, QMessageBox::Question, QStringLiteral("Frage von ") + origin, text,
                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, stopFurther)
             == QMessageBox::Ok;
@@ -117,6 +142,11 @@ public:
     std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
                                   const QString &defaultValue, bool *stopFurther) override
     {
+        if (ended()) {
+            if (stopFurther)
+                *stopFurther = true;
+            return std::nullopt;
+        }
         QDialog dialog(parent);
         dialog.setWindowTitle(QStringLiteral("Eingabe für ") + origin);
         auto *column = new QVBoxLayout(&dialog);
@@ -134,7 +164,7 @@ public:
             column->addWidget(w);
         const bool accepted = dialog.exec() == QDialog::Accepted;
         if (stopFurther)
-            *stopFurther = stop->isChecked();
+            *stopFurther = stop->isChecked() || ended();
         if (!accepted)
             return std::nullopt;
         return edit->text();
@@ -143,6 +173,8 @@ public:
     std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,
                                      bool proxy) override
     {
+        if (ended())
+            return std::nullopt;
         QDialog dialog(parent);
         dialog.setWindowTitle(proxy ? QStringLiteral("Anmeldung am Proxy") : QStringLiteral("Anmeldung"));
         auto *form = new QFormLayout(&dialog);
@@ -168,6 +200,8 @@ public:
 
     bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) override
     {
+        if (ended())
+            return false;
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
                         QStringLiteral("Das Zertifikat von %1 ist nicht vertrauenswürdig:\n%2\n\n"
                                        "Die Verbindung ist nicht sicher. Trotzdem fortfahren?")
@@ -184,6 +218,8 @@ public:
 
     void scriptError(QWidget *parent, const QString &source, int line, const QString &message) override
     {
+        if (ended())
+            return;
         plainBox(parent, QMessageBox::Warning, QStringLiteral("Skriptfehler"),
                  QStringLiteral("Auf dieser Seite ist ein Skriptfehler aufgetreten.\n\nZeile: %1\nFehler: %2\nQuelle: %3")
                      .arg(line)
@@ -238,6 +274,25 @@ Ui &ui()
 void setUi(Ui *replacement)
 {
     current() = replacement;
+}
+
+void endDialogs(bool end)
+{
+    ended() = end;
+    if (!end)
+        return;
+    // Each closes its own nested event loop; the handler that opened it goes on once control
+    // comes back to it, with the answer "cancelled".
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+            dialog->reject();
+}
+
+bool dialogsEnded()
+{
+    return ended();
 }
 
 } // namespace zarvo

@@ -60,4 +60,12 @@ void setUi(Ui *replacement);
 // The Qt implementation, for tests that want to forward to it.
 Ui &qtUi();
 
+// The session ends (a stop request, a log-off): every dialog of the Qt implementation that is
+// open closes as if cancelled (message boxes, the common dialogs, the engine's page dialogs,
+// and open menus), and none opens any more: each answers at once as if cancelled. So no
+// handler waits for a user who is gone. Tests that end several sessions in one process call
+// it with false to let dialogs show again.
+void endDialogs(bool ended = true);
+bool dialogsEnded();
+
 } // namespace zarvo
