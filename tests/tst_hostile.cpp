@@ -389,12 +389,12 @@ private slots:
         frmMain *w = openStartupWindow(env);
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
         const qsizetype requestsBefore = server.requests.size();
-        // From a bookmark or a link: the address box itself takes at most 32,767 characters.
+        // From a bookmark or a link. The address box then takes the error page's whole address,
+        // megabytes long, which takes the window a moment to lay out.
         w->WebBrowser1->Navigate(address);
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(engineOf(w)).contains(QStringLiteral("Fehlercode: ")), 30000);
+        QString text;
+        QTRY_VERIFY_WITH_TIMEOUT((text = pageText(engineOf(w))).contains(QStringLiteral("Fehlercode: ")), 60000);
         QCOMPARE(ui.boxTexts(), QStringList{kLoadFailed});
-        QTest::qWait(1000);
-        const QString text = pageText(engineOf(w));
         QVERIFY2(text.contains(QStringLiteral("URL: ")), qPrintable(text.left(500)));
         QCOMPARE(runJs(engineOf(w), QStringLiteral("document.querySelectorAll('script,img,iframe,object,embed').length")),
                  QStringLiteral("0"));
