@@ -29,7 +29,7 @@ void shareRenderersPerSite()
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const QList<QByteArray> present = flags.split(' ');
-    for (const QByteArray flag : {QByteArrayLiteral("--site-per-process"), QByteArrayLiteral("--process-per-site")}) {
+    for (const QByteArray &flag : {QByteArrayLiteral("--site-per-process"), QByteArrayLiteral("--process-per-site")}) {
         if (present.contains(flag))
             continue;
         if (!flags.isEmpty())
