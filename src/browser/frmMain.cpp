@@ -5,6 +5,7 @@
 #include "bookmarks/Form2.h"
 #include "info/frmAbout1.h"
 #include "platform/appinfo.h"
+#include "platform/browserkeys.h"
 #include "platform/controls.h"
 #include "platform/failure.h"
 #include "platform/helpviewer.h"
@@ -174,6 +175,7 @@ frmMain::frmMain()
     setFixedClientSize(15195, 10290);
     placeClientAt(45, 615);
     wire();
+    wireKeys();
 }
 
 void frmMain::wire()
@@ -212,6 +214,19 @@ void frmMain::wire()
     WebBrowser1->setNewWindowHandler([this](WebEngine *&ppDisp, bool &Cancel) {
         dispatch([&] { WebBrowser1_NewWindow2(ppDisp, Cancel); });
     });
+}
+
+// The browser keys run the handlers of the buttons and menu entries that do the same.
+void frmMain::wireKeys()
+{
+    browserkeys::Handlers keys;
+    keys.reload = [this] { Command7_Click(); };
+    keys.back = [this] { Command6_Click(); };
+    keys.forward = [this] { Forward_Key(); };
+    keys.home = [this] { Command4_Click(); };
+    keys.focusAddress = [this] { FocusAddress_Key(); };
+    keys.stop = [this] { mnuFileMRU_Click(); };
+    browserkeys::install(this, keys);
 }
 
 bool frmMain::FileExists(const QString &FileName) const
@@ -289,6 +304,20 @@ void frmMain::Command6_Click()
 {
     if (runToEnd([&] { WebBrowser1->GoBack(); }) != 0)
         ui().beep();
+}
+
+// Failure handling: jump to the end, which beeps, as going back does.
+void frmMain::Forward_Key()
+{
+    if (runToEnd([&] { WebBrowser1->GoForward(); }) != 0)
+        ui().beep();
+}
+
+// Failure handling: none.
+void frmMain::FocusAddress_Key()
+{
+    Text1->setFocus(Qt::ShortcutFocusReason);
+    Text1->selectAll();
 }
 
 // Failure handling: none.

@@ -83,12 +83,17 @@ public:
 
     void ShowErrorPage(int StatusCode, const QString &URL);
 
+    // Keys without a button of their own
+    void Forward_Key();
+    void FocusAddress_Key();
+
 protected:
     void Form_Load() override;
     void Form_Unload(int &Cancel) override;
 
 private:
     void wire();
+    void wireKeys();
 };
 
 } // namespace zarvo

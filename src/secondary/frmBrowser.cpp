@@ -1,5 +1,6 @@
 #include "frmBrowser.h"
 
+#include "platform/browserkeys.h"
 #include "platform/failure.h"
 #include "platform/twips.h"
 #include "platform/webengine.h"
@@ -11,6 +12,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -144,6 +146,7 @@ frmBrowser::frmBrowser()
     // Keys reach the box itself, which has the focus and hands them on to its edit field.
     cboAddress->installEventFilter(this);
     wire();
+    wireKeys();
 }
 
 void frmBrowser::buildToolbar()
@@ -182,6 +185,30 @@ void frmBrowser::wire()
     connect(timTimer, &QTimer::timeout, this, [this] { dispatch([&] { timTimer_Timer(); }); });
     connect(brwWebBrowser, &WebEngine::DownloadComplete, this,
             [this] { dispatch([&] { brwWebBrowser_DownloadComplete(); }); });
+}
+
+// The browser keys press the toolbar buttons that do the same.
+void frmBrowser::wireKeys()
+{
+    auto press = [this](const char *key) {
+        return [this, key] { tbToolBar_ButtonClick(Buttons(QString::fromLatin1(key))); };
+    };
+    browserkeys::Handlers keys;
+    keys.reload = press("Refresh");
+    keys.back = press("Back");
+    keys.forward = press("Forward");
+    keys.home = press("Home");
+    keys.focusAddress = [this] { FocusAddress_Key(); };
+    keys.stop = press("Stop");
+    browserkeys::install(this, keys);
+}
+
+// Failure handling: none.
+void frmBrowser::FocusAddress_Key()
+{
+    cboAddress->setFocus(Qt::ShortcutFocusReason);
+    if (QLineEdit *edit = cboAddress->lineEdit())
+        edit->selectAll();
 }
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)

@@ -56,6 +56,7 @@ public:
     void timTimer_Timer();
     void brwWebBrowser_DownloadComplete();
     void tbToolBar_ButtonClick(QAction *Button);
+    void FocusAddress_Key();
 
 protected:
     void Form_Load() override;
@@ -65,6 +66,7 @@ private:
     void buildToolbar();
     void dockTopControls();
     void wire();
+    void wireKeys();
 };
 
 } // namespace zarvo

@@ -1,0 +1,177 @@
+// The browser keys of both window kinds with the scripted engine: each runs what the button or
+// menu entry for the same command runs, with the same failure handling.
+
+#include "browser/frmMain.h"
+#include "secondary/frmBrowser.h"
+#include "support/fakeengine.h"
+#include "support/mainwindow.h"
+#include "support/recordingui.h"
+#include "support/testenv.h"
+#include "support/testmain.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+const QString kStart = QStringLiteral("http://start.example/");
+
+enum class Kind { Main, Secondary };
+
+struct Opened
+{
+    Form *window = nullptr;
+    FakeEngine *engine = nullptr;
+    QWidget *address = nullptr; // the address box
+    QLineEdit *edit = nullptr;  // its edit field
+};
+
+Opened open(Kind kind)
+{
+    Opened o;
+    if (kind == Kind::Main) {
+        frmMain *w = loadStartupWindow();
+        w->Show();
+        o = {w, static_cast<FakeEngine *>(w->WebBrowser1), w->Text1, w->Text1};
+    } else {
+        auto *w = new frmBrowser;
+        w->StartingAddress = kStart;
+        w->Show();
+        o = {w, static_cast<FakeEngine *>(w->brwWebBrowser), w->cboAddress, w->cboAddress->lineEdit()};
+    }
+    o.window->activateWindow();
+    return o;
+}
+} // namespace
+
+class tst_keys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FakeEngine::install(); }
+
+    void keysRunTheCommands_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<bool>("fromAddressBox");
+        QTest::addColumn<QString>("call");
+        struct Row
+        {
+            const char *name;
+            QKeyCombination key;
+            QString main;
+            QString secondary;
+        };
+        const Row rows[] = {
+            {"F5", QKeyCombination(Qt::Key_F5), "Refresh", "Refresh"},
+            {"Ctrl+R", QKeyCombination(Qt::ControlModifier, Qt::Key_R), "Refresh", "Refresh"},
+            {"Alt+Left", QKeyCombination(Qt::AltModifier, Qt::Key_Left), "GoBack", "GoBack"},
+            {"Alt+Right", QKeyCombination(Qt::AltModifier, Qt::Key_Right), "GoForward", "GoForward"},
+            // The main window's "Startseite" opens its start address; the secondary window's
+            // toolbar button the engine's home page.
+            {"Alt+Home", QKeyCombination(Qt::AltModifier, Qt::Key_Home), "Navigate:" + kStart, "GoHome"},
+            {"Esc", QKeyCombination(Qt::Key_Escape), "Stop", "Stop"},
+        };
+        for (const Row &r : rows) {
+            for (bool fromBox : {false, true}) {
+                const char *where = fromBox ? "address box" : "page";
+                QTest::addRow("main %s from %s", r.name, where) << Kind::Main << r.key << fromBox << r.main;
+                QTest::addRow("secondary %s from %s", r.name, where) << Kind::Secondary << r.key << fromBox << r.secondary;
+            }
+        }
+    }
+
+    void keysRunTheCommands()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QKeyCombination, key);
+        QFETCH(bool, fromAddressBox);
+        QFETCH(QString, call);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(kStart.toLatin1() + "\r\n");
+        Opened o = open(kind);
+        QVERIFY(QTest::qWaitForWindowActive(o.window));
+        QWidget *target = fromAddressBox ? o.address : o.engine->widget();
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        o.engine->calls.clear();
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+        QCOMPARE(o.engine->calls.filter(QRegularExpression(QStringLiteral("^(?!Silent)"))), QStringList{call});
+        QCOMPARE(ui.beeps, 0);
+    }
+
+    // A step back or forward that the engine refuses beeps in the main window, as its
+    // "Zurück" button does, and passes silently in the secondary window, as its toolbar does.
+    void refusedStepsFailAsTheButtons_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("main") << Kind::Main << 2;
+        QTest::newRow("secondary") << Kind::Secondary << 0;
+    }
+
+    void refusedStepsFailAsTheButtons()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, beeps);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(kStart.toLatin1() + "\r\n");
+        Opened o = open(kind);
+        QVERIFY(QTest::qWaitForWindowActive(o.window));
+        o.engine->widget()->setFocus();
+        o.engine->failGoBack = true;
+        o.engine->failGoForward = true;
+        QTest::keyClick(o.engine->widget(), Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(o.engine->widget(), Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(ui.beeps, beeps);
+        QCOMPARE(ui.boxes.size(), 0);
+        QVERIFY(o.window->isVisible());
+        o.engine->failGoBack = false;
+        QTest::keyClick(o.engine->widget(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(ui.beeps, beeps);
+        QCOMPARE(o.engine->calls.count(QStringLiteral("GoBack")), 2);
+    }
+
+    void addressKeysSelectTheAddress_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::newRow("main Ctrl+L") << Kind::Main << QKeyCombination(Qt::ControlModifier, Qt::Key_L);
+        QTest::newRow("main F6") << Kind::Main << QKeyCombination(Qt::Key_F6);
+        QTest::newRow("secondary Ctrl+L") << Kind::Secondary << QKeyCombination(Qt::ControlModifier, Qt::Key_L);
+        QTest::newRow("secondary F6") << Kind::Secondary << QKeyCombination(Qt::Key_F6);
+    }
+
+    void addressKeysSelectTheAddress()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QKeyCombination, key);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(kStart.toLatin1() + "\r\n");
+        Opened o = open(kind);
+        QVERIFY(QTest::qWaitForWindowActive(o.window));
+        QLineEdit *edit = o.edit;
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("http://seite.example/pfad"));
+        edit->deselect();
+        o.engine->widget()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), o.engine->widget());
+        QTest::keyClick(o.engine->widget(), key.key(), key.keyboardModifiers());
+        QTRY_COMPARE(QApplication::focusWidget(), o.address);
+        QCOMPARE(edit->selectedText(), QStringLiteral("http://seite.example/pfad"));
+        // Typing now replaces the whole address.
+        QTest::keyClicks(edit, QStringLiteral("neu"));
+        QCOMPARE(edit->text(), QStringLiteral("neu"));
+    }
+};
+
+ZARVO_TEST_MAIN(tst_keys)
+#include "tst_keys.moc"
