@@ -1,7 +1,10 @@
 // The browser keys of both window kinds with the scripted engine: each runs what the button or
 // menu entry for the same command runs, with the same failure handling.
 
+#include "browser/frmFind.h"
 #include "browser/frmMain.h"
+#include "browser/pagezoom.h"
+#include "platform/controls.h"
 #include "secondary/frmBrowser.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
@@ -11,7 +14,12 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace zarvo;
 using namespace zarvo::test;
@@ -44,6 +52,37 @@ Opened open(Kind kind)
     }
     o.window->activateWindow();
     return o;
+}
+
+// Where the window shows its page title: the main window's fourth status bar panel, the
+// secondary window's caption.
+QString titlePlace(const Opened &o)
+{
+    if (auto *w = qobject_cast<frmMain *>(o.window))
+        return w->sbStatusBar->panelText(4);
+    return o.window->windowTitle();
+}
+
+PageZoom *zoomOf(const Opened &o)
+{
+    if (auto *w = qobject_cast<frmMain *>(o.window))
+        return w->zoom;
+    return static_cast<frmBrowser *>(o.window)->zoom;
+}
+
+frmFind *findOf(const Opened &o)
+{
+    if (auto *w = qobject_cast<frmMain *>(o.window))
+        return w->findWindow;
+    return static_cast<frmBrowser *>(o.window)->findWindow;
+}
+
+void wheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
 }
 } // namespace
 
@@ -170,6 +209,80 @@ private slots:
         // Typing now replaces the whole address.
         QTest::keyClicks(edit, QStringLiteral("neu"));
         QCOMPARE(edit->text(), QStringLiteral("neu"));
+    }
+
+    void zoomKeysStepAndShowTheLevel_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("main") << Kind::Main;
+        QTest::newRow("secondary") << Kind::Secondary;
+    }
+
+    // The level shows where the title is, then the title comes back; each window zooms alone.
+    void zoomKeysStepAndShowTheLevel()
+    {
+        QFETCH(Kind, kind);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(kStart.toLatin1() + "\r\n");
+        Opened other = open(kind);
+        Opened o = open(kind);
+        QVERIFY(QTest::qWaitForWindowActive(o.window));
+        o.engine->locationName = QStringLiteral("Seitentitel");
+        o.engine->raiseDocumentComplete(kStart);
+        o.engine->raiseDownloadComplete();
+        QTRY_COMPARE(titlePlace(o), QStringLiteral("Seitentitel"));
+        QWidget *page = o.engine->widget();
+        page->setFocus();
+        o.engine->calls.clear();
+
+        QTest::keyClick(page, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(o.engine->zoom, 1.10);
+        QCOMPARE(titlePlace(o), QStringLiteral("Zoom: 110 %"));
+        QTest::keyClick(page, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(titlePlace(o), QStringLiteral("Zoom: 125 %"));
+        QTest::keyClick(page, Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(page, Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(page, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(titlePlace(o), QStringLiteral("Zoom: 90 %"));
+        wheel(page, 120, Qt::ControlModifier);
+        QCOMPARE(titlePlace(o), QStringLiteral("Zoom: 100 %"));
+        wheel(page, 120, Qt::ControlModifier);
+        QCOMPARE(o.engine->zoom, 1.10);
+        wheel(page, -120, Qt::NoModifier); // scrolling alone does not zoom
+        QCOMPARE(o.engine->zoom, 1.10);
+        QCOMPARE(other.engine->zoom, 1.0);
+
+        QSignalSpy restored(zoomOf(o), &PageZoom::titleRestored);
+        QVERIFY(restored.wait(PageZoom::kShowMs * 4));
+        QCOMPARE(titlePlace(o), QStringLiteral("Seitentitel"));
+
+        QTest::keyClick(page, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(o.engine->zoom, 1.0);
+        QCOMPARE(titlePlace(o), QStringLiteral("Zoom: 100 %"));
+        QVERIFY(restored.wait(PageZoom::kShowMs * 4));
+        QCOMPARE(titlePlace(o), QStringLiteral("Seitentitel"));
+    }
+
+    void zoomStopsAtItsEnds()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(kStart.toLatin1() + "\r\n");
+        Opened o = open(Kind::Main);
+        for (int i = 0; i < 30; ++i)
+            zoomOf(o)->zoomIn();
+        QCOMPARE(o.engine->zoom, 5.0);
+        for (int i = 0; i < 30; ++i)
+            zoomOf(o)->zoomOut();
+        QCOMPARE(o.engine->zoom, 0.25);
+        // A level between the steps (set by the page itself) goes on to the next step.
+        o.engine->zoom = 1.17;
+        zoomOf(o)->zoomIn();
+        QCOMPARE(o.engine->zoom, 1.25);
+        o.engine->zoom = 1.17;
+        zoomOf(o)->zoomOut();
+        QCOMPARE(o.engine->zoom, 1.10);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "app/module1.h"
 #include "browser/errorpage.h"
+#include "browser/frmFind.h"
+#include "browser/pagezoom.h"
 #include "bookmarks/Form2.h"
 #include "info/frmAbout1.h"
 #include "platform/appinfo.h"
@@ -226,6 +228,17 @@ void frmMain::wireKeys()
     keys.home = [this] { Command4_Click(); };
     keys.focusAddress = [this] { FocusAddress_Key(); };
     keys.stop = [this] { mnuFileMRU_Click(); };
+    // The zoom level shows for a moment in the page title's panel.
+    zoom = new PageZoom(
+        WebBrowser1, [this] { return sbStatusBar->panelText(4); },
+        [this](const QString &text) { sbStatusBar->setPanelText(4, text); }, this);
+    zoom->watchWheel(WebBrowser1->widget());
+    keys.zoomIn = [this] { zoom->zoomIn(); };
+    keys.zoomOut = [this] { zoom->zoomOut(); };
+    keys.zoomReset = [this] { zoom->reset(); };
+    keys.find = [this] { Find_Key(); };
+    keys.findNext = [this] { FindAgain_Key(false); };
+    keys.findPrevious = [this] { FindAgain_Key(true); };
     browserkeys::install(this, keys);
 }
 
@@ -318,6 +331,24 @@ void frmMain::FocusAddress_Key()
 {
     Text1->setFocus(Qt::ShortcutFocusReason);
     Text1->selectAll();
+}
+
+// Failure handling: none.
+void frmMain::Find_Key()
+{
+    if (!findWindow)
+        findWindow = new frmFind(WebBrowser1, this);
+    findWindow->openFind();
+}
+
+// Failure handling: none. Without a text to look for, the window opens to ask for one.
+void frmMain::FindAgain_Key(bool backward)
+{
+    if (!findWindow || findWindow->txtFind->text().isEmpty())
+        return Find_Key();
+    if (!findWindow->isVisible())
+        findWindow->show();
+    backward ? findWindow->findPrevious() : findWindow->findNext();
 }
 
 // Failure handling: none.

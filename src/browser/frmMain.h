@@ -4,6 +4,7 @@
 #include "platform/forms.h"
 #include "platform/layout.h"
 
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -15,6 +16,8 @@ class QToolButton;
 
 namespace zarvo {
 
+class frmFind;
+class PageZoom;
 class ProgressBar;
 class StatusBar;
 class WebEngine;
@@ -86,6 +89,12 @@ public:
     // Keys without a button of their own
     void Forward_Key();
     void FocusAddress_Key();
+    void Find_Key();
+    void FindAgain_Key(bool backward);
+
+    // The window's zoom, and its "Suchen" window once opened.
+    PageZoom *zoom = nullptr;
+    QPointer<frmFind> findWindow;
 
 protected:
     void Form_Load() override;

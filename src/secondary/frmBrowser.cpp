@@ -1,5 +1,7 @@
 #include "frmBrowser.h"
 
+#include "browser/frmFind.h"
+#include "browser/pagezoom.h"
 #include "platform/browserkeys.h"
 #include "platform/failure.h"
 #include "platform/twips.h"
@@ -200,6 +202,16 @@ void frmBrowser::wireKeys()
     keys.home = press("Home");
     keys.focusAddress = [this] { FocusAddress_Key(); };
     keys.stop = press("Stop");
+    // The zoom level shows for a moment in the caption, where the page title is.
+    zoom = new PageZoom(
+        brwWebBrowser, [this] { return windowTitle(); }, [this](const QString &text) { setWindowTitle(text); }, this);
+    zoom->watchWheel(brwWebBrowser->widget());
+    keys.zoomIn = [this] { zoom->zoomIn(); };
+    keys.zoomOut = [this] { zoom->zoomOut(); };
+    keys.zoomReset = [this] { zoom->reset(); };
+    keys.find = [this] { Find_Key(); };
+    keys.findNext = [this] { FindAgain_Key(false); };
+    keys.findPrevious = [this] { FindAgain_Key(true); };
     browserkeys::install(this, keys);
 }
 
@@ -209,6 +221,24 @@ void frmBrowser::FocusAddress_Key()
     cboAddress->setFocus(Qt::ShortcutFocusReason);
     if (QLineEdit *edit = cboAddress->lineEdit())
         edit->selectAll();
+}
+
+// Failure handling: none.
+void frmBrowser::Find_Key()
+{
+    if (!findWindow)
+        findWindow = new frmFind(brwWebBrowser, this);
+    findWindow->openFind();
+}
+
+// Failure handling: none. Without a text to look for, the window opens to ask for one.
+void frmBrowser::FindAgain_Key(bool backward)
+{
+    if (!findWindow || findWindow->txtFind->text().isEmpty())
+        return Find_Key();
+    if (!findWindow->isVisible())
+        findWindow->show();
+    backward ? findWindow->findPrevious() : findWindow->findNext();
 }
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)

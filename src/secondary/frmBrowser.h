@@ -5,6 +5,7 @@
 #include "platform/forms.h"
 #include "platform/layout.h"
 
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -17,6 +18,8 @@ class QToolBar;
 namespace zarvo {
 
 class WebEngine;
+class frmFind;
+class PageZoom;
 
 class frmBrowser : public Form
 {
@@ -57,6 +60,12 @@ public:
     void brwWebBrowser_DownloadComplete();
     void tbToolBar_ButtonClick(QAction *Button);
     void FocusAddress_Key();
+    void Find_Key();
+    void FindAgain_Key(bool backward);
+
+    // The window's zoom, and its "Suchen" window once opened.
+    PageZoom *zoom = nullptr;
+    QPointer<frmFind> findWindow;
 
 protected:
     void Form_Load() override;
