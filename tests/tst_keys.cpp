@@ -264,6 +264,51 @@ private slots:
         QCOMPARE(titlePlace(o), QStringLiteral("Seitentitel"));
     }
 
+    // Ctrl+F opens the window, a text asks the engine, the count shows; F3 and Shift+F3 go on
+    // and back; Esc closes the window and clears the marks.
+    void findWindowAsksTheEngine()
+    {
+        QFETCH(Kind, kind);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(kStart.toLatin1() + "\r\n");
+        Opened o = open(kind);
+        QVERIFY(QTest::qWaitForWindowActive(o.window));
+        QWidget *page = o.engine->widget();
+        page->setFocus();
+        o.engine->findActive = 3;
+        o.engine->findMatches = 12;
+        QTest::keyClick(page, Qt::Key_F3); // nothing to look for yet: the window opens
+        frmFind *find = findOf(o);
+        QVERIFY(find && find->isVisible());
+        QCOMPARE(find->windowTitle(), QStringLiteral("Suchen"));
+        QCOMPARE(find->cmdNext->text().remove(QLatin1Char('&')), QStringLiteral("Weitersuchen"));
+        QCOMPARE(find->cmdPrevious->text().remove(QLatin1Char('&')), QStringLiteral("Zurück"));
+        QCOMPARE(find->chkCase->text().remove(QLatin1Char('&')), QStringLiteral("Groß-/Kleinschreibung"));
+        o.engine->calls.clear();
+        QTest::keyClicks(find->txtFind, QStringLiteral("ab"));
+        QCOMPARE(o.engine->calls, (QStringList{"Find:a,0,0", "Find:ab,0,0"}));
+        QCOMPARE(find->lblCount->text(), QStringLiteral("3 von 12 Treffern"));
+        find->hide();
+        o.engine->calls.clear();
+        QTest::keyClick(page, Qt::Key_F3);
+        QTest::keyClick(page, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(o.engine->calls, (QStringList{"Find:ab,0,0", "Find:ab,1,0"}));
+        QVERIFY(find->isVisible());
+        o.engine->findMatches = 0;
+        find->chkCase->setChecked(true);
+        QCOMPARE(find->lblCount->text(), QStringLiteral("Nicht gefunden"));
+        o.engine->calls.clear();
+        find->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), find);
+        QTest::keyClick(find->txtFind, Qt::Key_Escape);
+        QVERIFY(!find->isVisible());
+        QCOMPARE(o.engine->calls, QStringList{"Find:,0,0"});
+        QCOMPARE(ui.beeps, 0);
+    }
+
+    void findWindowAsksTheEngine_data() { zoomKeysStepAndShowTheLevel_data(); }
+
     void zoomStopsAtItsEnds()
     {
         TestEnv env;

@@ -9,11 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace zarvo {
 
 frmFind::frmFind(WebEngine *engine, QWidget *owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_engine(engine)
 {
     setObjectName(QStringLiteral("frmFind"));
@@ -45,6 +46,10 @@ frmFind::frmFind(WebEngine *engine, QWidget *owner)
     grid->addWidget(cmdPrevious, 1, 2);
     grid->addWidget(lblCount, 2, 0, 1, 3);
 
+    // F3 and Shift+F3 go on from inside the window too.
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, cmdNext, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this), &QShortcut::activated, cmdPrevious,
+            &QPushButton::click);
     connect(cmdNext, &QPushButton::clicked, this, [this] { dispatch([&] { findNext(); }); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { dispatch([&] { findPrevious(); }); });
     // A new text or a change of the case option starts the search afresh.

@@ -346,8 +346,10 @@ void frmMain::FindAgain_Key(bool backward)
 {
     if (!findWindow || findWindow->txtFind->text().isEmpty())
         return Find_Key();
-    if (!findWindow->isVisible())
+    if (!findWindow->isVisible()) {
         findWindow->show();
+        findWindow->activateWindow();
+    }
     backward ? findWindow->findPrevious() : findWindow->findNext();
 }
 

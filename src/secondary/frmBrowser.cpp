@@ -236,8 +236,10 @@ void frmBrowser::FindAgain_Key(bool backward)
 {
     if (!findWindow || findWindow->txtFind->text().isEmpty())
         return Find_Key();
-    if (!findWindow->isVisible())
+    if (!findWindow->isVisible()) {
         findWindow->show();
+        findWindow->activateWindow();
+    }
     backward ? findWindow->findPrevious() : findWindow->findNext();
 }
 
