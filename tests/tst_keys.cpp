@@ -12,7 +12,11 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
+#include <QToolBar>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QLabel>
@@ -308,6 +312,53 @@ private slots:
     }
 
     void findWindowAsksTheEngine_data() { zoomKeysStepAndShowTheLevel_data(); }
+
+    // What a screen reader hears for each control it can reach: never a nameless control.
+    void everyControlHasAnAccessibleName_data() { zoomKeysStepAndShowTheLevel_data(); }
+
+    void everyControlHasAnAccessibleName()
+    {
+        QFETCH(Kind, kind);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(kStart.toLatin1() + "\r\n");
+        Opened o = open(kind);
+        QHash<QString, QString> expected;
+        if (auto *w = qobject_cast<frmMain *>(o.window)) {
+            expected = {{"Check1", "Keine Fehlermeldungen"}, {"Text1", "Adresse"},
+                        {"Command6", "Zurück"}, {"Command7", "Aktualisieren"}, {"Command1", "OK"}};
+        } else {
+            auto *b = static_cast<frmBrowser *>(o.window);
+            // On this platform a combo box is read by its text and labelled by its buddy.
+            QAccessibleInterface *edit = QAccessible::queryAccessibleInterface(b->cboAddress->lineEdit());
+            QCOMPARE(edit->text(QAccessible::Name), QStringLiteral("Adresse"));
+            bool labelled = false;
+            for (const auto &relation : QAccessible::queryAccessibleInterface(b->cboAddress)->relations(QAccessible::Label))
+                labelled = labelled || relation.first->object() == b->lblAddress;
+            QVERIFY(labelled);
+            for (QAction *a : b->tbToolBar->actions())
+                b->tbToolBar->widgetForAction(a)->setObjectName(QStringLiteral("button") + a->data().toString());
+            expected.insert(QStringLiteral("buttonBack"), QStringLiteral("Zurück"));
+            expected.insert(QStringLiteral("buttonSearch"), QStringLiteral("Durchsuchen"));
+        }
+        // The find window's controls too.
+        QTest::keyClick(o.engine->widget(), Qt::Key_F, Qt::ControlModifier);
+        QList<QWidget *> reachable = o.window->findChildren<QWidget *>();
+        int checked = 0;
+        for (QWidget *widget : reachable) {
+            const bool control = widget->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(widget);
+            if (!control || !widget->isVisible() || widget->focusProxy())
+                continue;
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(node);
+            const QString name = node->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(widget->objectName() + QLatin1Char(' ') + widget->metaObject()->className()));
+            if (expected.contains(widget->objectName()))
+                QCOMPARE(name, expected.value(widget->objectName()));
+            ++checked;
+        }
+        QVERIFY(checked >= expected.size() + 4);
+    }
 
     void zoomStopsAtItsEnds()
     {

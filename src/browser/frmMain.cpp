@@ -240,6 +240,12 @@ void frmMain::wireKeys()
     keys.findNext = [this] { FindAgain_Key(false); };
     keys.findPrevious = [this] { FindAgain_Key(true); };
     browserkeys::install(this, keys);
+
+    // Names for screen readers where a control shows no text of its own: the check box is
+    // named by its label beside it.
+    Check1->setAccessibleName(Label5->text());
+    Text1->setAccessibleName(Label1->text());
+    WebBrowser1->widget()->setAccessibleName(QStringLiteral("Seite"));
 }
 
 bool frmMain::FileExists(const QString &FileName) const

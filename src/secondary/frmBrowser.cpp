@@ -213,6 +213,17 @@ void frmBrowser::wireKeys()
     keys.findNext = [this] { FindAgain_Key(false); };
     keys.findPrevious = [this] { FindAgain_Key(true); };
     browserkeys::install(this, keys);
+
+    // Names for screen readers: the toolbar buttons show only their images.
+    for (QAction *action : tbToolBar->actions()) {
+        if (QWidget *button = tbToolBar->widgetForAction(action))
+            button->setAccessibleName(action->toolTip());
+    }
+    // The box itself is read by its text and labelled by "&Adresse:"; its edit field is named.
+    cboAddress->setAccessibleName(QStringLiteral("Adresse"));
+    if (QLineEdit *edit = cboAddress->lineEdit())
+        edit->setAccessibleName(QStringLiteral("Adresse"));
+    brwWebBrowser->widget()->setAccessibleName(QStringLiteral("Seite"));
 }
 
 // Failure handling: none.
