@@ -2,9 +2,12 @@
 
 #include "app/module1.h"
 #include "browser/errorpage.h"
+#include "browser/frmFind.h"
+#include "browser/pagezoom.h"
 #include "bookmarks/Form2.h"
 #include "info/frmAbout1.h"
 #include "platform/appinfo.h"
+#include "platform/browserkeys.h"
 #include "platform/controls.h"
 #include "platform/failure.h"
 #include "platform/helpviewer.h"
@@ -175,6 +178,7 @@ frmMain::frmMain()
     setFixedClientSize(15195, 10290);
     placeClientAt(45, 615);
     wire();
+    wireKeys();
 }
 
 void frmMain::wire()
@@ -213,6 +217,36 @@ void frmMain::wire()
     WebBrowser1->setNewWindowHandler([this](WebEngine *&ppDisp, bool &Cancel) {
         dispatch([&] { WebBrowser1_NewWindow2(ppDisp, Cancel); });
     });
+}
+
+// The browser keys run the handlers of the buttons and menu entries that do the same.
+void frmMain::wireKeys()
+{
+    browserkeys::Handlers keys;
+    keys.reload = [this] { Command7_Click(); };
+    keys.back = [this] { Command6_Click(); };
+    keys.forward = [this] { Forward_Key(); };
+    keys.home = [this] { Command4_Click(); };
+    keys.focusAddress = [this] { FocusAddress_Key(); };
+    keys.stop = [this] { mnuFileMRU_Click(); };
+    // The zoom level shows for a moment in the page title's panel.
+    zoom = new PageZoom(
+        WebBrowser1, [this] { return sbStatusBar->panelText(4); },
+        [this](const QString &text) { sbStatusBar->setPanelText(4, text); }, this);
+    zoom->watchWheel(WebBrowser1->widget());
+    keys.zoomIn = [this] { zoom->zoomIn(); };
+    keys.zoomOut = [this] { zoom->zoomOut(); };
+    keys.zoomReset = [this] { zoom->reset(); };
+    keys.find = [this] { Find_Key(); };
+    keys.findNext = [this] { FindAgain_Key(false); };
+    keys.findPrevious = [this] { FindAgain_Key(true); };
+    browserkeys::install(this, keys);
+
+    // Names for screen readers where a control shows no text of its own: the check box is
+    // named by its label beside it.
+    Check1->setAccessibleName(Label5->text());
+    Text1->setAccessibleName(Label1->text());
+    WebBrowser1->widget()->setAccessibleName(QStringLiteral("Seite"));
 }
 
 bool frmMain::FileExists(const QString &FileName) const
@@ -290,6 +324,40 @@ void frmMain::Command6_Click()
 {
     if (runToEnd([&] { WebBrowser1->GoBack(); }) != 0)
         ui().beep();
+}
+
+// Failure handling: jump to the end, which beeps, as going back does.
+void frmMain::Forward_Key()
+{
+    if (runToEnd([&] { WebBrowser1->GoForward(); }) != 0)
+        ui().beep();
+}
+
+// Failure handling: none.
+void frmMain::FocusAddress_Key()
+{
+    Text1->setFocus(Qt::ShortcutFocusReason);
+    Text1->selectAll();
+}
+
+// Failure handling: none.
+void frmMain::Find_Key()
+{
+    if (!findWindow)
+        findWindow = new frmFind(WebBrowser1, this);
+    findWindow->openFind();
+}
+
+// Failure handling: none. Without a text to look for, the window opens to ask for one.
+void frmMain::FindAgain_Key(bool backward)
+{
+    if (!findWindow || findWindow->txtFind->text().isEmpty())
+        return Find_Key();
+    if (!findWindow->isVisible()) {
+        findWindow->show();
+        findWindow->activateWindow();
+    }
+    backward ? findWindow->findPrevious() : findWindow->findNext();
 }
 
 // Failure handling: none.

@@ -4,6 +4,7 @@
 #include "platform/forms.h"
 #include "platform/layout.h"
 
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -16,6 +17,8 @@ class QToolButton;
 namespace zarvo {
 
 class CommonDialog;
+class frmFind;
+class PageZoom;
 class ProgressBar;
 class StatusBar;
 class WebEngine;
@@ -85,12 +88,23 @@ public:
 
     void ShowErrorPage(int StatusCode, const QString &URL);
 
+    // Keys without a button of their own
+    void Forward_Key();
+    void FocusAddress_Key();
+    void Find_Key();
+    void FindAgain_Key(bool backward);
+
+    // The window's zoom, and its "Suchen" window once opened.
+    PageZoom *zoom = nullptr;
+    QPointer<frmFind> findWindow;
+
 protected:
     void Form_Load() override;
     void Form_Unload(int &Cancel) override;
 
 private:
     void wire();
+    void wireKeys();
 };
 
 } // namespace zarvo

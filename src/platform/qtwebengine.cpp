@@ -32,6 +32,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QWebEngineFindTextResult>
 #include <memory>
 
 namespace zarvo {
@@ -607,6 +608,34 @@ void QtWebEngine::Refresh()
     m_page->triggerAction(QWebEnginePage::Reload);
     if (!m_page->url().isEmpty())
         expectLoad();
+}
+
+double QtWebEngine::zoomFactor() const
+{
+    return m_page ? m_page->zoomFactor() : 1.0;
+}
+
+void QtWebEngine::setZoomFactor(double factor)
+{
+    if (!m_page)
+        fail(ErrObjectNotSet);
+    m_page->setZoomFactor(factor);
+}
+
+void QtWebEngine::findText(const QString &text, bool backward, bool caseSensitive, FindDone done)
+{
+    if (!m_page)
+        fail(ErrObjectNotSet);
+    QWebEnginePage::FindFlags flags;
+    if (backward)
+        flags |= QWebEnginePage::FindBackward;
+    if (caseSensitive)
+        flags |= QWebEnginePage::FindCaseSensitively;
+    // The answer may come after this engine is gone; the caller's handler guards itself.
+    m_page->findText(text, flags, [done](const QWebEngineFindTextResult &result) {
+        if (done)
+            done(result.activeMatch(), result.numberOfMatches());
+    });
 }
 
 void QtWebEngine::Stop()

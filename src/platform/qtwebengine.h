@@ -41,6 +41,9 @@ public:
     bool Busy() const override { return m_busy || m_loadExpected; }
     bool Silent() const override { return m_silent; }
     void setSilent(bool silent) override { m_silent = silent; }
+    double zoomFactor() const override;
+    void setZoomFactor(double factor) override;
+    void findText(const QString &text, bool backward, bool caseSensitive, FindDone done) override;
 
     QWebEngineView *view() const { return m_view; }
     QWebEnginePage *page() const;

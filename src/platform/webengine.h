@@ -39,6 +39,17 @@ public:
     virtual bool Silent() const = 0;
     virtual void setSilent(bool silent) = 0;
 
+    // The page's zoom factor: 1.0 shows it at 100 %.
+    virtual double zoomFactor() const = 0;
+    virtual void setZoomFactor(double factor) = 0;
+
+    // Looks for a text in the page, marks every match and moves to the next one (or the
+    // previous one); the same text again moves on. An empty text clears the marks. done, when
+    // set, gets the number of the current match (from 1; 0 when there is none) and the number
+    // of matches.
+    using FindDone = std::function<void(int activeMatch, int matches)>;
+    virtual void findText(const QString &text, bool backward, bool caseSensitive, FindDone done) = 0;
+
     // The instance handed to a new-window request.
     WebEngine *Object() { return this; }
 

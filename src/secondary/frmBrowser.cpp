@@ -1,5 +1,8 @@
 #include "frmBrowser.h"
 
+#include "browser/frmFind.h"
+#include "browser/pagezoom.h"
+#include "platform/browserkeys.h"
 #include "platform/failure.h"
 #include "platform/twips.h"
 #include "platform/webengine.h"
@@ -11,6 +14,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -144,6 +148,7 @@ frmBrowser::frmBrowser()
     // Keys reach the box itself, which has the focus and hands them on to its edit field.
     cboAddress->installEventFilter(this);
     wire();
+    wireKeys();
 }
 
 void frmBrowser::buildToolbar()
@@ -182,6 +187,71 @@ void frmBrowser::wire()
     connect(timTimer, &QTimer::timeout, this, [this] { dispatch([&] { timTimer_Timer(); }); });
     connect(brwWebBrowser, &WebEngine::DownloadComplete, this,
             [this] { dispatch([&] { brwWebBrowser_DownloadComplete(); }); });
+}
+
+// The browser keys press the toolbar buttons that do the same.
+void frmBrowser::wireKeys()
+{
+    auto press = [this](const char *key) {
+        return [this, key] { tbToolBar_ButtonClick(Buttons(QString::fromLatin1(key))); };
+    };
+    browserkeys::Handlers keys;
+    keys.reload = press("Refresh");
+    keys.back = press("Back");
+    keys.forward = press("Forward");
+    keys.home = press("Home");
+    keys.focusAddress = [this] { FocusAddress_Key(); };
+    keys.stop = press("Stop");
+    // The zoom level shows for a moment in the caption, where the page title is.
+    zoom = new PageZoom(
+        brwWebBrowser, [this] { return windowTitle(); }, [this](const QString &text) { setWindowTitle(text); }, this);
+    zoom->watchWheel(brwWebBrowser->widget());
+    keys.zoomIn = [this] { zoom->zoomIn(); };
+    keys.zoomOut = [this] { zoom->zoomOut(); };
+    keys.zoomReset = [this] { zoom->reset(); };
+    keys.find = [this] { Find_Key(); };
+    keys.findNext = [this] { FindAgain_Key(false); };
+    keys.findPrevious = [this] { FindAgain_Key(true); };
+    browserkeys::install(this, keys);
+
+    // Names for screen readers: the toolbar buttons show only their images.
+    for (QAction *action : tbToolBar->actions()) {
+        if (QWidget *button = tbToolBar->widgetForAction(action))
+            button->setAccessibleName(action->toolTip());
+    }
+    // The box itself is read by its text and labelled by "&Adresse:"; its edit field is named.
+    cboAddress->setAccessibleName(QStringLiteral("Adresse"));
+    if (QLineEdit *edit = cboAddress->lineEdit())
+        edit->setAccessibleName(QStringLiteral("Adresse"));
+    brwWebBrowser->widget()->setAccessibleName(QStringLiteral("Seite"));
+}
+
+// Failure handling: none.
+void frmBrowser::FocusAddress_Key()
+{
+    cboAddress->setFocus(Qt::ShortcutFocusReason);
+    if (QLineEdit *edit = cboAddress->lineEdit())
+        edit->selectAll();
+}
+
+// Failure handling: none.
+void frmBrowser::Find_Key()
+{
+    if (!findWindow)
+        findWindow = new frmFind(brwWebBrowser, this);
+    findWindow->openFind();
+}
+
+// Failure handling: none. Without a text to look for, the window opens to ask for one.
+void frmBrowser::FindAgain_Key(bool backward)
+{
+    if (!findWindow || findWindow->txtFind->text().isEmpty())
+        return Find_Key();
+    if (!findWindow->isVisible()) {
+        findWindow->show();
+        findWindow->activateWindow();
+    }
+    backward ? findWindow->findPrevious() : findWindow->findNext();
 }
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)

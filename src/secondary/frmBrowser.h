@@ -5,6 +5,7 @@
 #include "platform/forms.h"
 #include "platform/layout.h"
 
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -17,6 +18,8 @@ class QToolBar;
 namespace zarvo {
 
 class WebEngine;
+class frmFind;
+class PageZoom;
 
 class frmBrowser : public Form
 {
@@ -56,6 +59,13 @@ public:
     void timTimer_Timer();
     void brwWebBrowser_DownloadComplete();
     void tbToolBar_ButtonClick(QAction *Button);
+    void FocusAddress_Key();
+    void Find_Key();
+    void FindAgain_Key(bool backward);
+
+    // The window's zoom, and its "Suchen" window once opened.
+    PageZoom *zoom = nullptr;
+    QPointer<frmFind> findWindow;
 
 protected:
     void Form_Load() override;
@@ -65,6 +75,7 @@ private:
     void buildToolbar();
     void dockTopControls();
     void wire();
+    void wireKeys();
 };
 
 } // namespace zarvo

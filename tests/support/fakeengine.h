@@ -68,6 +68,19 @@ public:
         calls.append(QStringLiteral("Silent:") + (value ? QStringLiteral("true") : QStringLiteral("false")));
     }
 
+    double zoomFactor() const override { return zoom; }
+    void setZoomFactor(double factor) override
+    {
+        zoom = factor;
+        calls.append(QStringLiteral("Zoom:%1").arg(qRound(factor * 100)));
+    }
+    void findText(const QString &text, bool backward, bool caseSensitive, FindDone done) override
+    {
+        calls.append(QStringLiteral("Find:%1,%2,%3").arg(text).arg(backward).arg(caseSensitive));
+        if (done)
+            done(text.isEmpty() ? 0 : findActive, text.isEmpty() ? 0 : findMatches);
+    }
+
     // Scripted events
     void raiseDownloadBegin() { emit DownloadBegin(); }
     void raiseDownloadComplete() { emit DownloadComplete(); }
@@ -83,6 +96,9 @@ public:
     bool silent = false;
     bool failGoBack = false;
     bool failGoForward = false;
+    double zoom = 1.0;
+    int findActive = 0;  // what findText answers
+    int findMatches = 0;
 
 private:
     QWidget *m_widget;
