@@ -315,17 +315,25 @@ private slots:
             }
         });
 
-        QProcess box;
-        box.setProcessEnvironment(env);
-        box.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                                              QStringLiteral("^Fehler$")});
-        // The test's server must go on answering meanwhile: wait in the event loop.
-        const bool seen = QTest::qWaitFor([&] { return box.state() == QProcess::NotRunning; }, 60000) && box.exitCode() == 0;
-        if (!seen) {
-            box.kill();
-            box.waitForFinished(10000);
-        }
-        QVERIFY2(seen, qPrintable(QStringLiteral("the error box did not show: ") + QString::fromLocal8Bit(box.readAllStandardError())));
+        // Asked again until the box is there: a search gives up with an X error when a window
+        // it looks at goes away meanwhile (the splash screen closing, say). The test's server
+        // must go on answering meanwhile, so the waits run the event loop.
+        QString lastError;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                QProcess box;
+                box.setProcessEnvironment(env);
+                box.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Fehler$")});
+                if (!QTest::qWaitFor([&] { return box.state() == QProcess::NotRunning; }, 20000)) {
+                    box.kill();
+                    box.waitForFinished(10000);
+                    return false;
+                }
+                lastError = QString::fromLocal8Bit(box.readAllStandardError());
+                return box.exitCode() == 0;
+            },
+            60000);
+        QVERIFY2(seen, qPrintable(QStringLiteral("the error box did not show: ") + lastError));
         ::kill(pid_t(program.processId()), SIGTERM);
         // Before, it waited for someone to answer the box; the limit is far above what it needs.
         QVERIFY2(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000),
