@@ -390,10 +390,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
         const qsizetype requestsBefore = server.requests.size();
         // From a bookmark or a link. The address box then takes the error page's whole address,
-        // megabytes long, which takes the window a moment to lay out.
+        // megabytes long, which takes the window a while to lay out (far longer in the
+        // sanitizer build): the wait is generous.
         w->WebBrowser1->Navigate(address);
         QString text;
-        QTRY_VERIFY_WITH_TIMEOUT((text = pageText(engineOf(w))).contains(QStringLiteral("Fehlercode: ")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((text = pageText(engineOf(w))).contains(QStringLiteral("Fehlercode: ")), 240000);
         QCOMPARE(ui.boxTexts(), QStringList{kLoadFailed});
         QVERIFY2(text.contains(QStringLiteral("URL: ")), qPrintable(text.left(500)));
         QCOMPARE(runJs(engineOf(w), QStringLiteral("document.querySelectorAll('script,img,iframe,object,embed').length")),
