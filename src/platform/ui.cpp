@@ -284,7 +284,8 @@ void endDialogs(bool end)
     // Each closes its own nested event loop; the handler that opened it goes on once control
     // comes back to it, with the answer "cancelled".
     while (QWidget *popup = QApplication::activePopupWidget())
-        popup->close();
+        if (!popup->close())
+            break;
     for (QWidget *window : QApplication::topLevelWidgets())
         if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
             dialog->reject();
