@@ -79,6 +79,17 @@ void frmFind::openFind()
     txtFind->selectAll();
 }
 
+void frmFind::findAgain(bool backward)
+{
+    if (txtFind->text().isEmpty())
+        return openFind();
+    if (!isVisible()) {
+        show();
+        activateWindow();
+    }
+    find(backward);
+}
+
 void frmFind::findNext()
 {
     find(false);

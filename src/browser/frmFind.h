@@ -33,6 +33,8 @@ public:
     void openFind();
     void findNext();
     void findPrevious();
+    // F3 / Shift+F3 from the page: goes on with the text there is, or asks for one.
+    void findAgain(bool backward);
 
 signals:
     // The engine has answered a search; the count shows.

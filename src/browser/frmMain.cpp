@@ -351,13 +351,9 @@ void frmMain::Find_Key()
 // Failure handling: none. Without a text to look for, the window opens to ask for one.
 void frmMain::FindAgain_Key(bool backward)
 {
-    if (!findWindow || findWindow->txtFind->text().isEmpty())
+    if (!findWindow)
         return Find_Key();
-    if (!findWindow->isVisible()) {
-        findWindow->show();
-        findWindow->activateWindow();
-    }
-    backward ? findWindow->findPrevious() : findWindow->findNext();
+    findWindow->findAgain(backward);
 }
 
 // Failure handling: none.

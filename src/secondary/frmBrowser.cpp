@@ -245,13 +245,9 @@ void frmBrowser::Find_Key()
 // Failure handling: none. Without a text to look for, the window opens to ask for one.
 void frmBrowser::FindAgain_Key(bool backward)
 {
-    if (!findWindow || findWindow->txtFind->text().isEmpty())
+    if (!findWindow)
         return Find_Key();
-    if (!findWindow->isVisible()) {
-        findWindow->show();
-        findWindow->activateWindow();
-    }
-    backward ? findWindow->findPrevious() : findWindow->findNext();
+    findWindow->findAgain(backward);
 }
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
