@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth openbox poppler-utils openssl
   hardinfo
   xdotool
+  qt6-webengine-dev-tools hunspell-de-de
   librsvg2-bin dpkg-dev desktop-file-utils appstream python3
 )
 

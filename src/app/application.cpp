@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "browser/frmDownloads.h"
 #include "platform/appinfo.h"
 #include "platform/failure.h"
 #include "platform/forms.h"
@@ -70,6 +71,7 @@ void setUp(QApplication &app)
             ppDisp = window->brwWebBrowser->Object();
         });
     });
+    showDownloadsInWindow();
 }
 
 namespace {
@@ -110,6 +112,7 @@ void closeWindowsOnTermination()
 
 void tearDown()
 {
+    frmDownloads::dispose(); // before the profile: its rows watch the profile's downloads
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QtWebEngine::releaseProfile();
 }

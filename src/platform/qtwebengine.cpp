@@ -1,6 +1,8 @@
 #include "qtwebengine.h"
 
 #include "appinfo.h"
+#include "downloads.h"
+#include "spellcheck.h"
 #include "forms.h"
 #include "failure.h"
 #include "ui.h"
@@ -218,6 +220,7 @@ QWebEngineProfile *createProfile()
     }
     p->installUrlSchemeHandler(kInlineScheme, &inlinePages());
     p->setHttpAcceptLanguage(QStringLiteral("de-DE,de;q=0.9,en;q=0.5"));
+    spellcheck::enable(p);
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty())
         p->setDownloadPath(downloads);
@@ -232,10 +235,7 @@ QWebEngineProfile *createProfile()
             download->cancel();
             return;
         }
-        const QFileInfo info(target);
-        download->setDownloadDirectory(info.absolutePath());
-        download->setDownloadFileName(info.fileName());
-        download->accept();
+        startDownload(download, target);
     });
     return p;
 }

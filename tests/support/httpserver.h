@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 
 namespace zarvo::test {
 
@@ -20,6 +22,11 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers = {};
         bool hold = false; // never answered: the page stays loading until the client gives up
+        // Served slowly: chunkSize bytes every chunkIntervalMs (0: all at once).
+        int chunkSize = 0;
+        int chunkIntervalMs = 0;
+        qint64 dropAfter = -1;     // the connection breaks after this many bytes of the body
+        bool unknownLength = false; // no Content-Length: the end of the connection ends the body
     };
 
     HttpServer()
@@ -64,19 +71,54 @@ private:
             }
             QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
             head += "Content-Type: " + response.contentType + "\r\n";
-            head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            if (!response.unknownLength)
+                head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             head += "Cache-Control: no-store\r\nConnection: close\r\n";
             for (const auto &h : response.headers)
                 head += h.first + ": " + h.second + "\r\n";
             head += "\r\n";
+            emit requested(path);
+            if (response.chunkSize > 0 || response.dropAfter >= 0) {
+                socket->write(head);
+                stream(socket, response);
+                return;
+            }
             socket->write(head + response.body);
             socket->disconnectFromHost();
-            emit requested(path);
         });
         connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
             m_buffers.remove(socket);
             socket->deleteLater();
         });
+    }
+
+    // Writes the body piece by piece from a timer that goes with the socket.
+    void stream(QTcpSocket *socket, const Response &response)
+    {
+        auto *timer = new QTimer(socket);
+        timer->setInterval(response.chunkIntervalMs);
+        const int chunk = response.chunkSize > 0 ? response.chunkSize : int(response.body.size());
+        auto sent = std::make_shared<qint64>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, response, chunk, sent] {
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                return;
+            }
+            qint64 end = qMin<qint64>(*sent + chunk, response.body.size());
+            if (response.dropAfter >= 0)
+                end = qMin(end, response.dropAfter);
+            socket->write(response.body.mid(*sent, end - *sent));
+            *sent = end;
+            if (response.dropAfter >= 0 && *sent >= response.dropAfter) {
+                timer->stop();
+                socket->flush();
+                socket->abort(); // the connection breaks in the middle of the body
+            } else if (*sent >= response.body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start();
     }
 
     QTcpServer m_server;

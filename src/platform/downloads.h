@@ -1,0 +1,74 @@
+#pragma once
+// Downloads as the windows see them: a file on its way to the name the user chose, with its
+// progress, its end ("finished", "cancelled", "failed" with a reason) and a way to stop it.
+// While it runs the engine writes the file under a partial name beside the chosen one
+// ("<name>.download") and gives it the chosen name only once it is complete; a download that
+// ends any other way loses its partial file too, so nothing complete-looking is left behind.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QWebEngineDownloadRequest;
+
+namespace zarvo {
+
+class Download : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Running, Finished, Cancelled, Failed };
+
+    QString path() const { return m_path; } // the name the user chose, with its folder
+    QString fileName() const;
+    QString directory() const;
+    // The partial name the file has while it runs.
+    static QString partialPath(const QString &path);
+
+    State state() const { return m_state; }
+    qint64 received() const { return m_received; }
+    qint64 total() const { return m_total; } // -1 while the size is unknown
+    // Bytes per second since the start; 0 before there is anything to measure.
+    double speed() const;
+    // Seconds left at that speed; -1 when it cannot be told.
+    qint64 secondsLeft() const;
+    QString failureReason() const { return m_failure; } // German, for "Fehlgeschlagen: ..."
+
+    void cancel();
+
+    // A download that gets no data for this long has lost its connection: the engine waits on
+    // such a connection for ever, the user is told it failed.
+    static void setStallTimeout(int ms);
+
+signals:
+    // Progress or state changed.
+    void changed();
+
+protected:
+    Download(const QString &path, QObject *parent);
+    void progress(qint64 received, qint64 total);
+    // Ends the download; one that did not finish loses its partial file.
+    void end(State state, const QString &reason = {});
+    virtual void cancelTransfer() = 0;
+
+private:
+    QString m_path;
+    State m_state = State::Running;
+    qint64 m_received = 0;
+    qint64 m_total = -1;
+    QString m_failure;
+    QElapsedTimer m_clock;
+    QTimer *m_stall;
+};
+
+// Who is told of each download that starts (the program's downloads window).
+using DownloadStartedHandler = std::function<void(Download *)>;
+void setDownloadStartedHandler(DownloadStartedHandler handler);
+
+// The engine layer hands over a download the user has agreed to save under target.
+void startDownload(QWebEngineDownloadRequest *request, const QString &target);
+
+} // namespace zarvo

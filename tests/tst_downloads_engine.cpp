@@ -1,0 +1,308 @@
+// Downloads with the real engine against files served from 127.0.0.1: the "Downloads" window
+// opens as one starts, shows its progress rising (or a busy bar when the size is unknown) and
+// how it ended; a cancelled download, a broken connection and a full disk leave no file under
+// the chosen name.
+//
+// The full disk is a small tmpfs of the test's own, in a private mount namespace that the test
+// enters before the engine starts any thread (as root; elsewhere that case is skipped).
+
+#include "app/application.h"
+#include "browser/frmDownloads.h"
+#include "platform/downloads.h"
+#include "platform/qtwebengine.h"
+#include "support/httpserver.h"
+#include "support/recordingui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+
+constexpr int kWait = 30000;
+
+// The small disk: its folder, or why there is none.
+QString g_smallDisk;
+QString g_noSmallDisk;
+
+void mountSmallDisk(const QString &folder)
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        g_noSmallDisk = QStringLiteral("no private mount namespace (needs root): ") + QString::fromLocal8Bit(strerror(errno));
+        return;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("zarvo-test", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700")
+            != 0) {
+        g_noSmallDisk = QStringLiteral("no tmpfs: ") + QString::fromLocal8Bit(strerror(errno));
+        return;
+    }
+    g_smallDisk = folder;
+}
+
+QByteArray fileBody(int size)
+{
+    QByteArray body(size, '\0');
+    for (int i = 0; i < size; ++i)
+        body[i] = char('a' + (i * 7 + i / 997) % 26);
+    return body;
+}
+
+HttpServer::Response attachment(const QByteArray &body)
+{
+    HttpServer::Response r{200, "application/octet-stream", body, {{"Content-Disposition", "attachment; filename=\"daten.bin\""}}};
+    return r;
+}
+
+// Receives what the window hands to the desktop.
+struct DesktopRecorder : QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+QString listing(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class tst_downloads_engine : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpServer server;
+    std::optional<RecordingUi> ui;
+    const QByteArray big = fileBody(4 * 1024 * 1024);
+
+    DownloadRow *waitForRow(int count)
+    {
+        if (!QTest::qWaitFor([&] { return frmDownloads::exists() && frmDownloads::instance().rows().size() >= count; }, kWait))
+            return nullptr;
+        return frmDownloads::instance().rows().at(count - 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Long enough for the slowest download here to go on, short enough to wait for.
+        Download::setStallTimeout(4000);
+        HttpServer::Response slow = attachment(big);
+        // The engine reports progress about twice a second: this takes some seconds.
+        slow.chunkSize = 64 * 1024;
+        slow.chunkIntervalMs = 80;
+        server.route(QStringLiteral("/langsam.bin"), slow);
+        slow.unknownLength = true;
+        server.route(QStringLiteral("/ohnegroesse.bin"), slow);
+        HttpServer::Response cancelMe = attachment(big);
+        cancelMe.chunkSize = 32 * 1024;
+        cancelMe.chunkIntervalMs = 100;
+        server.route(QStringLiteral("/abbrechen.bin"), cancelMe);
+        HttpServer::Response dropped = attachment(big);
+        dropped.chunkSize = 64 * 1024;
+        dropped.chunkIntervalMs = 10;
+        dropped.dropAfter = 512 * 1024;
+        server.route(QStringLiteral("/abbruch.bin"), dropped);
+        HttpServer::Response fast = attachment(big);
+        fast.chunkSize = 256 * 1024;
+        fast.chunkIntervalMs = 5;
+        server.route(QStringLiteral("/gross.bin"), fast);
+        server.route(QStringLiteral("/klein.bin"), attachment("klein"));
+    }
+    void init() { ui.emplace(); }
+    void cleanup()
+    {
+        frmDownloads::dispose();
+        ui.reset();
+    }
+
+    // The window opens as the download starts; the bar rises while the file comes in under its
+    // partial name, and the file takes the chosen name only when it is whole.
+    void progressRisesUntilFertig_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("sizeKnown");
+        QTest::newRow("bekannte Größe") << QStringLiteral("/langsam.bin") << true;
+        QTest::newRow("unbekannte Größe") << QStringLiteral("/ohnegroesse.bin") << false;
+    }
+    void progressRisesUntilFertig()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, sizeKnown);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("gespeichert.bin"));
+        ui->saveAnswers.enqueue(target);
+        QWidget host;
+        QtWebEngine engine(&host);
+        engine.Navigate(server.url(path));
+
+        DownloadRow *row = waitForRow(1);
+        QVERIFY(row);
+        QVERIFY(frmDownloads::instance().isVisible());
+        QCOMPARE(frmDownloads::instance().windowTitle(), QStringLiteral("Downloads"));
+        QCOMPARE(row->lblName->text(), QStringLiteral("gespeichert.bin"));
+        QSignalSpy values(row->prgProgress, &QProgressBar::valueChanged);
+        QList<QString> texts;
+        bool sawBusyBar = false;
+        bool nameTakenEarly = false;
+        // Looks at the row at each turn of the wait.
+        const auto sampleUntilFinished = [&] {
+                if (row->cmdCancel->isVisible() || !row->lblStatus->text().startsWith(QLatin1String("Fertig")))
+                    texts.append(row->lblStatus->text());
+                sawBusyBar |= row->prgProgress->maximum() == 0;
+                nameTakenEarly |= row->lblStatus->text() != QLatin1String("Fertig") && QFile::exists(target);
+                if (!s_screenshotTaken && sizeKnown && row->prgProgress->value() > row->prgProgress->maximum() / 3) {
+                    s_screenshotTaken = true;
+                    const QByteArray shot = qgetenv("ZARVO_DOWNLOADS_SCREENSHOT");
+                    if (!shot.isEmpty()) {
+                        frmDownloads::instance().activateWindow();
+                        if (!QTest::qWaitForWindowExposed(&frmDownloads::instance()))
+                            qWarning("the downloads window was not shown for the screenshot");
+                        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(shot));
+                    }
+                }
+                return row->lblStatus->text() == QLatin1String("Fertig");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sampleUntilFinished(), kWait);
+
+        QVERIFY2(!nameTakenEarly, "the chosen name held a file before the download was whole");
+        QCOMPARE(readWhole(target), big);
+        QVERIFY(!QFile::exists(Download::partialPath(target)));
+        QVERIFY(!row->cmdCancel->isVisible());
+        QVERIFY(row->cmdOpen->isEnabled());
+        if (sizeKnown) {
+            // Several steps between empty and full, each above the one before.
+            // Several steps between empty and full (in kilobytes), each above the one before.
+            QList<int> seen;
+            for (const auto &v : values) {
+                const int value = v.at(0).toInt();
+                if (value > 1 && value <= 4096)
+                    seen.append(value);
+            }
+            for (int i = 1; i < seen.size(); ++i)
+                QVERIFY2(seen[i] > seen[i - 1], qPrintable(QStringLiteral("the bar went back to %1").arg(seen[i])));
+            const auto between = std::count_if(seen.cbegin(), seen.cend(), [](int v) { return v < 4096; });
+            QVERIFY2(between >= 3, qPrintable(QStringLiteral("only %1 steps between empty and full").arg(between)));
+            bool sawTotal = false;
+            for (const QString &t : texts)
+                sawTotal |= t.contains(QLatin1String(" von 4,0 MB")) && t.contains(QLatin1String("/s")) && t.contains(QLatin1String("noch "));
+            QVERIFY2(sawTotal, qPrintable(texts.join(QLatin1String(" | "))));
+        } else {
+            QVERIFY(sawBusyBar);
+        }
+
+        // The buttons hand the file and its folder to the desktop.
+        DesktopRecorder desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+        row->cmdOpen->click();
+        row->cmdOpenFolder->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(desktop.opened, (QList<QUrl>{QUrl::fromLocalFile(target), QUrl::fromLocalFile(dir.path())}));
+
+        // Closed by the user, the window opens again with the next download, the first still listed.
+        frmDownloads::instance().close();
+        ui->saveAnswers.enqueue(dir.filePath(QStringLiteral("zweite.bin")));
+        engine.Navigate(server.url(QStringLiteral("/klein.bin")));
+        QVERIFY(waitForRow(2));
+        QVERIFY(frmDownloads::instance().isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(frmDownloads::instance().rows().at(1)->lblStatus->text(), QStringLiteral("Fertig"), kWait);
+        QCOMPARE(readWhole(dir.filePath(QStringLiteral("zweite.bin"))), QByteArray("klein"));
+    }
+
+    // A download that does not end well says why and leaves nothing under the chosen name, nor
+    // a partial file beside it; a file of that name from before stays as it was.
+    void failedOrCancelledLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("smallDisk");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("abgebrochen") << QStringLiteral("/abbrechen.bin") << true << false << QStringLiteral("Abgebrochen");
+        QTest::newRow("Verbindung bricht ab") << QStringLiteral("/abbruch.bin") << false << false
+                                              << QStringLiteral("Fehlgeschlagen: Die Verbindung wurde unterbrochen");
+        QTest::newRow("Datenträger voll") << QStringLiteral("/gross.bin") << false << true
+                                          << QStringLiteral("Fehlgeschlagen: Der Datenträger ist voll");
+    }
+    void failedOrCancelledLeavesNoFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, cancel);
+        QFETCH(bool, smallDisk);
+        QFETCH(QString, expected);
+        if (smallDisk && g_smallDisk.isEmpty())
+            QSKIP(qPrintable(g_noSmallDisk));
+        QTemporaryDir scratch;
+        const QString folder = smallDisk ? g_smallDisk : scratch.path();
+        const QString target = folder + QStringLiteral("/daten.bin");
+        ui->saveAnswers.enqueue(target);
+        QWidget host;
+        QtWebEngine engine(&host);
+        engine.Navigate(server.url(path));
+
+        DownloadRow *row = waitForRow(1);
+        QVERIFY(row);
+        if (cancel) {
+            QTRY_VERIFY_WITH_TIMEOUT(row->prgProgress->value() > 0, kWait);
+            QVERIFY(row->cmdCancel->isVisible());
+            row->cmdCancel->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!row->cmdCancel->isVisible(), kWait);
+        QVERIFY2(row->lblStatus->text().startsWith(expected), qPrintable(row->lblStatus->text()));
+        QVERIFY2(row->lblStatus->text().size() > expected.size() || !expected.endsWith(QLatin1Char(' ')),
+                 "a failure without its reason");
+        QVERIFY(!row->cmdOpen->isEnabled());
+        // The engine may still be letting go of its file: wait for the folder to be empty.
+        QTRY_VERIFY2_WITH_TIMEOUT(listing(folder).isEmpty(), qPrintable(listing(folder)), kWait);
+    }
+
+private:
+    static bool s_screenshotTaken;
+    static QByteArray readWhole(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+    }
+};
+
+bool tst_downloads_engine::s_screenshotTaken = false;
+
+int main(int argc, char *argv[])
+{
+    // Before any thread starts, so that the engine's threads write into the same mounts.
+    QTemporaryDir smallDisk;
+    mountSmallDisk(smallDisk.path());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    zarvo::application::setUp(app);
+    int result = 0;
+    {
+        tst_downloads_engine tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&tc, argc, argv);
+    }
+    zarvo::application::tearDown();
+    if (!g_smallDisk.isEmpty())
+        ::umount2(QFile::encodeName(g_smallDisk).constData(), MNT_DETACH);
+    return result;
+}
+
+#include "tst_downloads_engine.moc"
