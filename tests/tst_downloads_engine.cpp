@@ -163,13 +163,14 @@ private slots:
         QSignalSpy values(row->prgProgress, &QProgressBar::valueChanged);
         QList<QString> texts;
         bool sawBusyBar = false;
-        bool nameTakenEarly = false;
+        bool nameTakenEarly = false; // the chosen name held a part of the file
         // Looks at the row at each turn of the wait.
         const auto sampleUntilFinished = [&] {
                 if (row->cmdCancel->isVisible() || !row->lblStatus->text().startsWith(QLatin1String("Fertig")))
                     texts.append(row->lblStatus->text());
                 sawBusyBar |= row->prgProgress->maximum() == 0;
-                nameTakenEarly |= row->lblStatus->text() != QLatin1String("Fertig") && QFile::exists(target);
+                // The chosen name, once there, holds the whole file.
+                nameTakenEarly |= QFile::exists(target) && readWhole(target) != big;
                 if (!s_screenshotTaken && sizeKnown && row->prgProgress->value() > row->prgProgress->maximum() / 3) {
                     s_screenshotTaken = true;
                     const QByteArray shot = qgetenv("ZARVO_DOWNLOADS_SCREENSHOT");

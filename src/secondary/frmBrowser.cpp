@@ -214,10 +214,13 @@ void frmBrowser::wireKeys()
     keys.findPrevious = [this] { FindAgain_Key(true); };
     browserkeys::install(this, keys);
 
-    // Names for screen readers: the toolbar buttons show only their images.
+    // Names for screen readers: the toolbar buttons show only their images. Tab reaches them too,
+    // so that each command is there without a mouse.
     for (QAction *action : tbToolBar->actions()) {
-        if (QWidget *button = tbToolBar->widgetForAction(action))
+        if (QWidget *button = tbToolBar->widgetForAction(action)) {
             button->setAccessibleName(action->toolTip());
+            button->setFocusPolicy(Qt::TabFocus);
+        }
     }
     // The box itself is read by its text and labelled by "&Adresse:"; its edit field is named.
     cboAddress->setAccessibleName(QStringLiteral("Adresse"));
