@@ -5,6 +5,9 @@
 //
 // The full disk is a small tmpfs of the test's own, in a private mount namespace that the test
 // enters before the engine starts any thread (as root; elsewhere that case is skipped).
+//
+// With ZARVO_DOWNLOADS_SCREENSHOT naming a file, the first download leaves a picture of the window
+// there, taken a third of the way (on a real display: docs/screenshot-downloads.png).
 
 #include "app/application.h"
 #include "browser/frmDownloads.h"
@@ -178,7 +181,10 @@ private slots:
                         frmDownloads::instance().activateWindow();
                         if (!QTest::qWaitForWindowExposed(&frmDownloads::instance()))
                             qWarning("the downloads window was not shown for the screenshot");
-                        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(shot));
+                        const QRect frame = frmDownloads::instance().frameGeometry();
+                        QGuiApplication::primaryScreen()
+                            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                            .save(QString::fromLocal8Bit(shot));
                     }
                 }
                 return row->lblStatus->text() == QLatin1String("Fertig");
