@@ -169,25 +169,25 @@ private slots:
         bool nameTakenEarly = false; // the chosen name held a part of the file
         // Looks at the row at each turn of the wait.
         const auto sampleUntilFinished = [&] {
-                if (row->cmdCancel->isVisible() || !row->lblStatus->text().startsWith(QLatin1String("Fertig")))
-                    texts.append(row->lblStatus->text());
-                sawBusyBar |= row->prgProgress->maximum() == 0;
-                // The chosen name, once there, holds the whole file.
-                nameTakenEarly |= QFile::exists(target) && readWhole(target) != big;
-                if (!s_screenshotTaken && sizeKnown && row->prgProgress->value() > row->prgProgress->maximum() / 3) {
-                    s_screenshotTaken = true;
-                    const QByteArray shot = qgetenv("ZARVO_DOWNLOADS_SCREENSHOT");
-                    if (!shot.isEmpty()) {
-                        frmDownloads::instance().activateWindow();
-                        if (!QTest::qWaitForWindowExposed(&frmDownloads::instance()))
-                            qWarning("the downloads window was not shown for the screenshot");
-                        const QRect frame = frmDownloads::instance().frameGeometry();
-                        QGuiApplication::primaryScreen()
-                            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                            .save(QString::fromLocal8Bit(shot));
-                    }
+            if (row->cmdCancel->isVisible() || !row->lblStatus->text().startsWith(QLatin1String("Fertig")))
+                texts.append(row->lblStatus->text());
+            sawBusyBar |= row->prgProgress->maximum() == 0;
+            // The chosen name, once there, holds the whole file.
+            nameTakenEarly |= QFile::exists(target) && readWhole(target) != big;
+            if (!s_screenshotTaken && sizeKnown && row->prgProgress->value() > row->prgProgress->maximum() / 3) {
+                s_screenshotTaken = true;
+                const QByteArray shot = qgetenv("ZARVO_DOWNLOADS_SCREENSHOT");
+                if (!shot.isEmpty()) {
+                    frmDownloads::instance().activateWindow();
+                    if (!QTest::qWaitForWindowExposed(&frmDownloads::instance()))
+                        qWarning("the downloads window was not shown for the screenshot");
+                    const QRect frame = frmDownloads::instance().frameGeometry();
+                    QGuiApplication::primaryScreen()
+                        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                        .save(QString::fromLocal8Bit(shot));
                 }
-                return row->lblStatus->text() == QLatin1String("Fertig");
+            }
+            return row->lblStatus->text() == QLatin1String("Fertig");
         };
         QTRY_VERIFY_WITH_TIMEOUT(sampleUntilFinished(), kWait);
 

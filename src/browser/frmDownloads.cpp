@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace zarvo {
 namespace {
