@@ -776,7 +776,7 @@ class Bench:
         return {"fresh_load": t_load - t0, "foreign_fresh": foreign, "steal_fresh": steal}
 
     def wait_for_quiet(self, started):
-        """Before a counted round: while other work takes more than --max-foreign cores, waits
+        """Before each round: while other work takes more than --max-foreign cores, waits
         for it to pass, a second at a time, up to --quiet-wait seconds and never beyond the time
         budget. Returns the seconds waited."""
         a = self.args
