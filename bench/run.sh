@@ -2,7 +2,7 @@
 # Benchmarks ZARVOBrowser mini against the bare Qt WebEngine baseline in bench/baseline:
 # start-up, memory, navigation and the bookmark micro-benchmark. Builds what it needs into
 # build/ (or uses BENCH_BUILD_DIR); arguments go to bench/runbench.py (--help lists them).
-#   bash bench/run.sh                 # 1 warm-up round and 5 counted rounds
+#   bash bench/run.sh                 # 1 warm-up round and 5 usable rounds (about 10 minutes at most)
 #   BENCH_BUILD_DIR=build-x bash bench/run.sh --rounds 7
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

@@ -2,7 +2,12 @@
 """Start-up, memory and navigation of ZARVOBrowser mini against a bare Qt WebEngine program.
 
 One run starts both programs in turn (ours, baseline, ours, baseline, ...) under one Xvfb
-display, after a warm-up round that is not counted. The pages come from an HTTP server on
+display, after a warm-up round that is not counted. Each round of ours is paired with the
+baseline's round right after it, and every ratio is the median of the per-pair ratios with
+their range, so that a slow stretch of the machine weighs on both sides of a pair alike. The
+other work on the machine is measured around every round (/proc/stat less what the programs,
+the runner and Xvfb used); a round with too much of it is flagged unusable and, while the time
+budget lasts, run again. The pages come from an HTTP server on
 127.0.0.1 inside this script; every page calls back to it from its onload handler, so the
 programs are timed from outside, without any hook inside them. Windows are seen through the
 X server's map notifications (Xlib through ctypes) and clicked with xdotool.
@@ -13,6 +18,8 @@ Each run measures:
   - PSS of the whole process tree and its anonymous part, 2 s after the page has loaded
     with one main window, and again 2 s after 4 further windows opened by clicks on a
     target=_blank link have loaded, in all and by process;
+  - start to the first page's onload with a fresh profile (an empty home directory), as on
+    the first run on a new machine;
   - the time per navigation over a chain of local pages, each page's onload going on to the
     next one;
   - the CPU time of the tree, by process, up to the first page and over the navigations.
@@ -500,6 +507,65 @@ def cpu_delta(before, after):
     return {k: after.get(k, 0.0) - before.get(k, 0.0) for k in after}
 
 
+def tree_cpu(pid):
+    """CPU seconds of the tree under pid so far, with what its ended and reaped processes used."""
+    tick = os.sysconf("SC_CLK_TCK")
+    total = 0.0
+    for p in process_tree(pid):
+        try:
+            with open("/proc/%d/stat" % p) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        total += sum(int(v) for v in fields[11:15]) / tick
+    return total
+
+
+def process_cpu(pid):
+    """CPU seconds (user and system) of one process so far; 0 when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class LoadMeter:
+    """How much of the machine other work took while a program ran.
+
+    The kernel's /proc/stat counts the busy time of all processors (user, nice, system,
+    interrupts and steal, the time a hypervisor gave to other guests). Taking away what the
+    program's own process tree, the runner, its helpers (xdotool) and the Xvfb server used in
+    the same interval leaves the other work on the machine, in processors busy on average
+    ("foreign cores"). That is a direct reading of what competes with the program, measured
+    around each round itself, where the load average lags by a minute and a control
+    measurement would take time of its own and still miss a build that starts right after it."""
+
+    def __init__(self, xvfb_pid):
+        self.xvfb_pid = xvfb_pid
+        self.tick = os.sysconf("SC_CLK_TCK")
+
+    def snapshot(self, tree_cpu=0.0):
+        with open("/proc/stat") as f:
+            fields = [int(v) for v in f.readline().split()[1:]]
+        user, nice, system, idle, iowait, irq, softirq, steal = (fields + [0] * 8)[:8]
+        t = os.times()
+        return {"t": time.monotonic(), "busy": (user + nice + system + irq + softirq + steal) / self.tick,
+                "all": (user + nice + system + idle + iowait + irq + softirq + steal) / self.tick,
+                "steal": steal / self.tick, "own": t.user + t.system + t.children_user + t.children_system
+                + process_cpu(self.xvfb_pid) + tree_cpu}
+
+    @staticmethod
+    def foreign(a, b):
+        """Cores busy with other work between the snapshots a and b, and the share of the
+        processors' time stolen by the hypervisor."""
+        wall = max(b["t"] - a["t"], 1e-3)
+        other = (b["busy"] - a["busy"]) - (b["own"] - a["own"])
+        total = max(b["all"] - a["all"], 1e-3)
+        return max(0.0, other / wall), (b["steal"] - a["steal"]) / total
+
+
 def stop_tree(proc):
     tree = process_tree(proc.pid)
     for p in tree:
@@ -550,6 +616,7 @@ class Bench:
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.xvfb, self.display = start_xvfb()
         self.x = XWatcher(self.display)
+        self.meter = LoadMeter(self.xvfb.pid)
         for program in (OURS, BASE):
             os.makedirs(os.path.join(self.tmp, "work-" + program))
         self.reads = ReadWatcher(os.path.join(self.tmp, "work-" + OURS))
@@ -580,7 +647,7 @@ class Bench:
         if not self.args.keep:
             shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def launch(self, program, session):
+    def launch(self, program, session, home=None):
         url = "http://127.0.0.1:%d/start?s=%s" % (self.port, session)
         work = os.path.join(self.tmp, "work-" + program)
         log = open(os.path.join(self.tmp, "%s.log" % session), "wb")
@@ -594,7 +661,8 @@ class Bench:
             # A profiler or tracer in front of both programs alike; the figures then include it.
             cmd = [w.format(session=session, tmp=self.tmp) for w in self.args.wrap.split()] + cmd
         t0 = time.monotonic()
-        proc = subprocess.Popen(cmd, cwd=work, env=self.env, stdin=subprocess.DEVNULL, stdout=log,
+        env = self.env if home is None else dict(self.env, HOME=home)
+        proc = subprocess.Popen(cmd, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT, start_new_session=True)
         log.close()
         return proc, t0
@@ -619,11 +687,14 @@ class Bench:
         main_titles = (OURS_TITLE,) if program == OURS else (BASE_TITLE,)
         more_titles = (OURS_POPUP_TITLE,) if program == OURS else (BASE_TITLE,)
         rec = self.recorder
+        m0 = self.meter.snapshot()
         proc, t0 = self.launch(program, session)
         self.current = proc
         r = {"program": program, "session": session}
         try:
             t_load = rec.wait(session, "cb", "load", 0, a.timeout)
+            m_load = self.meter.snapshot(tree_cpu(proc.pid))
+            r["foreign_start"], r["steal_start"] = self.meter.foreign(m0, m_load)
             load_cpu = cpu_by_kind(proc.pid)
             main = self.x.wait_map(t0, main_titles, 1, a.timeout)
             t_req = rec.find(session, "get", "/start")
@@ -667,9 +738,13 @@ class Bench:
 
             # The right half starts the chain of navigations in the newest window.
             cpu_before = cpu_by_kind(proc.pid)
+            m_nav = self.meter.snapshot(tree_cpu(proc.pid))
             self.click_until(newest, 0.75, lambda t: rec.find(session, "get", "/nav", 0))
             t_last = rec.wait(session, "cb", "nav", a.navigations, a.timeout + a.navigations)
             r["nav_cpu"] = cpu_delta(cpu_before, cpu_by_kind(proc.pid))
+            m_end = self.meter.snapshot(tree_cpu(proc.pid))
+            r["foreign_nav"], r["steal_nav"] = self.meter.foreign(m_nav, m_end)
+            r["foreign_all"], r["steal_all"] = self.meter.foreign(m0, m_end)
             times = [rec.find(session, "cb", "nav", n) for n in range(a.navigations + 1)]
             steps = [b - c for b, c in zip(times[1:], times[:-1])]
             r["nav_median"] = statistics.median(steps)
@@ -680,128 +755,253 @@ class Bench:
             self.current = None
         return r
 
-    def run(self):
+    def run_fresh(self, program, session):
+        """Start-up with a fresh profile, as on the first run on a new machine: an empty home
+        directory, so the engine makes its profile, caches and settings from nothing. Timed to
+        the first page's onload only."""
         a = self.args
-        results = []
-        total = a.warmup + a.rounds
-        for rnd in range(total):
-            counted = rnd >= a.warmup
-            for program in ((a.only,) if a.only else (OURS, BASE)):
+        home = os.path.join(self.tmp, "fresh-" + session)
+        os.makedirs(home)
+        m0 = self.meter.snapshot()
+        proc, t0 = self.launch(program, session, home)
+        self.current = proc
+        try:
+            t_load = self.recorder.wait(session, "cb", "load", 0, a.timeout)
+            m_load = self.meter.snapshot(tree_cpu(proc.pid))
+        finally:
+            stop_tree(proc)
+            self.current = None
+        shutil.rmtree(home, ignore_errors=True)
+        foreign, steal = self.meter.foreign(m0, m_load)
+        return {"fresh_load": t_load - t0, "foreign_fresh": foreign, "steal_fresh": steal}
+
+    def wait_for_quiet(self, started):
+        """Before each round: while other work takes more than --max-foreign cores, waits
+        for it to pass, a second at a time, up to --quiet-wait seconds and never beyond the time
+        budget. Returns the seconds waited."""
+        a = self.args
+        t_start = time.monotonic()
+        while time.monotonic() - t_start < a.quiet_wait and time.monotonic() - started < a.budget:
+            before = self.meter.snapshot()
+            time.sleep(1.0)
+            if self.meter.foreign(before, self.meter.snapshot())[0] <= a.max_foreign:
+                break
+        waited = time.monotonic() - t_start
+        if waited > 1.5:
+            print("  waited %.0f s for other work on the machine to pass" % waited, flush=True)
+        return waited
+
+    def run(self):
+        """Rounds of the two programs in turn: in each, a start with a fresh profile of ours,
+        then of the baseline, then the full run of ours, then of the baseline. Each round of
+        ours is paired with the baseline's right after it. A round that the machine's other
+        work made unusable is flagged, and a further round is run in its stead while the time
+        budget lasts."""
+        a = self.args
+        programs = (a.only,) if a.only else (OURS, BASE)
+        rounds = []
+        started = time.monotonic()
+        rnd = counted = usable = 0
+        while True:
+            warm_up = rnd < a.warmup
+            if not warm_up:
+                if usable >= a.rounds or counted >= a.rounds + a.max_extra:
+                    break
+                if counted >= a.rounds:
+                    per_round = (time.monotonic() - started) / rnd
+                    if time.monotonic() - started + per_round > a.budget:
+                        print("  time budget of %.0f s used up: no further round" % a.budget, flush=True)
+                        break
+            entry = {"round": rnd, "counted": not warm_up, "runs": {}}
+            entry["waited"] = self.wait_for_quiet(started)
+            fresh = {}
+            for program in programs:
+                fresh[program] = self.run_fresh(program, "%s-%df" % (program, rnd))
+                time.sleep(a.pause)
+            for program in programs:
                 session = "%s-%d" % (program, rnd)
                 r = self.run_once(program, session)
-                r["counted"] = counted
-                results.append(r)
-                print("  %-8s round %d%s: load %.3f s, shown %.3f s, PSS %.0f / %.0f MiB, anon %.0f / %.0f MiB, "
-                      "nav %.1f ms, further windows loaded after %s s"
-                      % (program, rnd, "" if counted else " (warm-up)", r["load"], r["shown"], r["pss1"],
-                         r["pss5"], r["anon1"], r["anon5"], r["nav_median"] * 1000,
-                         " ".join("%.2f" % r["window%d" % k] for k in range(1, a.windows + 1))), flush=True)
+                r.update(fresh[program])
+                r["counted"] = not warm_up
+                entry["runs"][program] = r
+                print("  %-8s round %d%s: load %.3f s (fresh profile %.3f s), shown %.3f s, PSS %.0f / %.0f MiB, "
+                      "anon %.0f / %.0f MiB (program process %.0f), nav %.1f ms, other work %.2f / %.2f / %.2f "
+                      "cores (start-up / navigations / all)"
+                      % (program, rnd, "" if not warm_up else " (warm-up)", r["load"], r["fresh_load"], r["shown"],
+                         r["pss1"], r["pss5"], r["anon1"], r["anon5"], r["mem1"].get("program", [0, 0])[1],
+                         r["nav_median"] * 1000, r["foreign_start"], r["foreign_nav"], r["foreign_all"]),
+                      flush=True)
                 if r["windows_opened"] != a.windows:
                     print("    warning: %d further windows came up instead of %d; its memory figures are off"
                           % (r["windows_opened"], a.windows), flush=True)
                 time.sleep(a.pause)
-        return results
+            entry["unusable"] = unusable_reasons(entry["runs"], a)
+            if entry["unusable"]:
+                print("    round %d unusable: %s" % (rnd, "; ".join(entry["unusable"])), flush=True)
+            if not warm_up:
+                counted += 1
+                usable += 0 if entry["unusable"] else 1
+            rounds.append(entry)
+            rnd += 1
+        return rounds
 
 
 # --------------------------------------------------------------------------- report
+
+def unusable_reasons(runs, args):
+    """Why the machine's load made a round unusable: other work above --max-foreign cores
+    during a timed part of either program's run, or the hypervisor taking more than
+    --max-steal of the processors' time."""
+    reasons = []
+    for program, r in runs.items():
+        parts = ["%s %.2f" % (part, r[key]) for key, part in
+                 (("foreign_fresh", "fresh start-up"), ("foreign_start", "start-up"),
+                  ("foreign_nav", "navigations"), ("foreign_all", "whole run")) if r[key] > args.max_foreign]
+        if parts:
+            reasons.append("%s: other work in cores, %s" % (program, ", ".join(parts)))
+        steal = max(r[k] for k in ("steal_fresh", "steal_start", "steal_nav", "steal_all"))
+        if steal > args.max_steal:
+            reasons.append("%s: %.0f %% of the time stolen by the hypervisor" % (program, steal * 100))
+    return reasons
+
 
 def summary(values):
     return statistics.median(values), min(values), max(values)
 
 
-def report(results, args, bookmarks):
-    counted = [r for r in results if r["counted"]]
-    ours = [r for r in counted if r["program"] == OURS]
-    base = [r for r in counted if r["program"] == BASE]
-    if not ours or not base:
+def report(rounds, args, bookmarks):
+    counted = [e for e in rounds if e["counted"] and OURS in e["runs"] and BASE in e["runs"]]
+    if not counted:
         return "One program only: its figures are in the lines above."
+    usable = [e for e in counted if not e["unusable"]]
+    conclusive = len(usable) >= min(3, args.rounds)
+    pairs = usable if conclusive else counted
+    ours = [e["runs"][OURS] for e in pairs]
+    base = [e["runs"][BASE] for e in pairs]
     lines = []
     add = lines.append
-    add("ZARVOBrowser mini against the bare-engine baseline: %d rounds after %d warm-up, medians [min-max]"
-        % (args.rounds, args.warmup))
-    add("%-44s %26s %26s %7s" % ("", "ours", "baseline", "ratio"))
+    add("ZARVOBrowser mini against the bare-engine baseline: %d counted rounds after %d warm-up, %d of them "
+        "usable; each round of ours paired with the baseline's right after it." % (len(counted), args.warmup,
+                                                                                   len(usable)))
+    if conclusive:
+        add("Figures from the %d usable pairs: medians [min–max]; the ratio is the median of the per-pair "
+            "ratios [their min–max]." % len(pairs))
+    else:
+        add("**Not conclusive: fewer than %d rounds were usable (other work on the machine, see below); the "
+            "figures are from all %d counted pairs.**" % (min(3, args.rounds), len(pairs)))
+    add("")
+    add("| figure | ours | bare engine | ratio [range] | target |")
+    add("|---|---|---|---|---|")
 
-    def row(label, key, scale=1.0, unit="", fmt="%.0f"):
-        o = summary([r[key] * scale for r in ours])
-        b = summary([r[key] * scale for r in base])
-        cell = lambda s: ("%s %s [%s-%s]" % (fmt % s[0], unit, fmt % s[1], fmt % s[2])).strip()
-        ratio = o[0] / b[0] if b[0] else float("nan")
-        add("%-44s %26s %26s %7.3f" % (label, cell(o), cell(b), ratio))
-        return ratio
+    def cell(values, unit, fmt):
+        m, lo, hi = summary(values)
+        return ("%s %s [%s–%s]" % (fmt % m, unit, fmt % lo, fmt % hi)).replace("  ", " ").strip()
 
-    ratios = {}
-    ratios["load"] = row("1. start -> first page loaded (onload)", "load", 1000, "ms")
-    row("   start -> main window shown (mapped)", "shown", 1000, "ms")
-    row("   start -> start page requested", "request", 1000, "ms")
-    row("   start -> first window mapped (splash)", "first_window", 1000, "ms")
-    ratios["pss1"] = row("2. PSS, one main window", "pss1", 1, "MiB")
-    row("   PSS, %d further windows" % args.windows, "pss5", 1, "MiB")
-    ratios["per_window"] = row("   PSS per further window", "per_window", 1, "MiB", "%.1f")
-    row("   of it anonymous memory, one main window", "anon1", 1, "MiB")
-    row("   anonymous memory per further window", "anon_per_window", 1, "MiB", "%.1f")
-    row("   processes in the tree, %d windows" % (args.windows + 1), "processes", 1, "", "%.0f")
-    ratios["nav"] = row("3. time per navigation (median of %d)" % args.navigations, "nav_median", 1000, "ms", "%.1f")
-    row("   time per navigation (mean)", "nav_mean", 1000, "ms", "%.1f")
+    def row(label, pick, unit="", fmt="%.0f", target=None):
+        o = [pick(r) for r in ours]
+        b = [pick(r) for r in base]
+        ratios = [x / y for x, y in zip(o, b) if y]
+        ratio_cell, goal = "", ""
+        if ratios:
+            m, lo, hi = summary(ratios)
+            ratio_cell = "%.3f [%.3f–%.3f]" % (m, lo, hi)
+            if target is not None:
+                goal = "≤ %.2f: %s" % (target, verdict_of(ratios, target))
+        add("| %s | %s | %s | %s | %s |" % (label, cell(o, unit, fmt), cell(b, unit, fmt), ratio_cell, goal))
 
-    for key, label in (("mem1", "PSS / anonymous MiB with one main window"),
-                       ("mem5", "PSS / anonymous MiB with %d further windows" % args.windows)):
-        kinds = sorted({k for r in counted for k in r[key]})
-        add("   %s, by process:" % label)
+    key = lambda k, scale=1.0: (lambda r: r[k] * scale)
+    program_anon = lambda name: (lambda r: r[name].get("program", [0.0, 0.0])[1])
+    row("start → first page loaded, warm profile", key("load", 1000), "ms", target=1.00)
+    row("start → first page loaded, fresh profile", key("fresh_load", 1000), "ms", target=1.00)
+    row("start → start page requested", key("request", 1000), "ms")
+    row("start → first window mapped (splash in ours)", key("first_window", 1000), "ms")
+    row("start → main window shown", key("shown", 1000), "ms")
+    row("PSS, one main window", key("pss1"), "MiB", target=1.05)
+    row("PSS, %d further windows" % args.windows, key("pss5"), "MiB")
+    row("PSS per further window", key("per_window"), "MiB", "%.1f", target=0.50)
+    row("anonymous memory, one main window", key("anon1"), "MiB", "%.1f")
+    row("of it in the program's own process", program_anon("mem1"), "MiB", "%.1f", target=1.02)
+    row("anonymous memory per further window", key("anon_per_window"), "MiB", "%.1f")
+    row("processes in the tree, %d windows" % (args.windows + 1), key("processes"))
+    row("time per navigation (median of %d)" % args.navigations, key("nav_median", 1000), "ms", "%.1f", target=1.05)
+    row("time per navigation (mean)", key("nav_mean", 1000), "ms", "%.1f")
+
+    closed = [r for r in ours if r["splash_closed"] is not None]
+    before = sum(1 for r in ours if r["shown_after_load"])
+    add("")
+    add("- page complete when the main window appears: %d of %d runs (%s)"
+        % (before, len(ours), verdict(before == len(ours))))
+    if closed:
+        late = summary([(r["shown"] - r["splash_closed"]) * 1000 for r in closed])
+        add("- splash screen closed → main window shown: %.0f ms [%.0f–%.0f] (≤ 50 ms: %s)"
+            % (late + (verdict(late[0] <= 50),)))
+    read = [r for r in ours if r["start_file_read"] is not None]
+    if read:
+        add("- start → StartSite.brw read (ours): %.0f ms [%.0f–%.0f]"
+            % summary([r["start_file_read"] * 1000 for r in read]))
+    outside = lambda runs: sum(1 for r in runs if r["outside1"] or r["outside5"])
+    add("- runs with other programs of the engine running at a memory reading: ours %d, baseline %d (they "
+        "share the engine library's pages and so lower PSS; the anonymous part does not move)"
+        % (outside(ours), outside(base)))
+
+    for mem, label in (("mem1", "PSS / anonymous MiB by process, one main window"),
+                       ("mem5", "PSS / anonymous MiB by process, %d further windows" % args.windows)):
+        kinds = sorted({k for r in ours + base for k in r[mem]})
+        add("")
+        add("| %s | ours | bare engine |" % label)
+        add("|---|---|---|")
         for kind in kinds:
             cells = []
             for runs in (ours, base):
-                p = statistics.median(r[key].get(kind, [0, 0])[0] for r in runs)
-                u = statistics.median(r[key].get(kind, [0, 0])[1] for r in runs)
-                cells.append("%.0f / %.0f" % (p, u))
-            add("%-44s %26s %26s" % ("     " + kind, cells[0], cells[1]))
-    for key, label in (("load_cpu", "CPU ms up to the first page loaded"),
+                p = statistics.median(r[mem].get(kind, [0, 0])[0] for r in runs)
+                u = statistics.median(r[mem].get(kind, [0, 0])[1] for r in runs)
+                cells.append("%.1f / %.1f" % (p, u))
+            add("| %s | %s | %s |" % (kind, cells[0], cells[1]))
+    for cpu, label in (("load_cpu", "CPU ms up to the first page loaded"),
                        ("nav_cpu", "CPU ms over the %d navigations" % args.navigations)):
-        kinds = sorted({k for r in counted for k in r[key]})
-        add("   %s, by process:" % label)
+        kinds = sorted({k for r in ours + base for k in r[cpu]})
+        add("")
+        add("| %s, by process | ours | bare engine | ratio |" % label)
+        add("|---|---|---|---|")
         for kind in kinds + ["all"]:
-            pick = (lambda r: sum(r[key].values())) if kind == "all" else (lambda r: r[key].get(kind, 0.0))
+            pick = (lambda r: sum(r[cpu].values())) if kind == "all" else (lambda r: r[cpu].get(kind, 0.0))
             o = statistics.median(pick(r) * 1000 for r in ours)
             b = statistics.median(pick(r) * 1000 for r in base)
-            add("%-44s %26.0f %26.0f %7s" % ("     " + kind, o, b, "%.3f" % (o / b) if b else "-"))
+            add("| %s | %.0f | %.0f | %s |" % (kind, o, b, "%.3f" % (o / b) if b else "–"))
 
-    read = [r for r in ours if r["start_file_read"] is not None]
-    if read:
-        o = summary([r["start_file_read"] * 1000 for r in read])
-        add("%-44s %26s" % ("   start -> StartSite.brw read (ours)", "%.0f ms [%.0f-%.0f]" % o))
-    outside = lambda runs: sum(1 for r in runs if r["outside1"] or r["outside5"])
-    add("   runs with other programs of the engine running at a memory reading: ours %d, baseline %d"
-        % (outside(ours), outside(base)))
-    add("   (they share the engine library's pages and so lower PSS; its anonymous part does not move)")
-
-    # The main window should come up right when the 2-second splash wait ends, which is when
-    # the splash screen closes.
-    before = sum(1 for r in ours if r["shown_after_load"])
     add("")
-    add("Targets:")
-    add("  first page loaded <= 1.05 x baseline: %.3f %s" % (ratios["load"], verdict(ratios["load"] <= 1.05)))
-    add("  page complete when the main window appears: %d of %d runs %s"
-        % (before, len(ours), verdict(before == len(ours))))
-    closed = [r for r in ours if r["splash_closed"] is not None]
-    if closed:
-        late = summary([(r["shown"] - r["splash_closed"]) * 1000 for r in closed])
-        add("  main window shown <= 50 ms after the wait ends (splash screen closed -> main window "
-            "mapped): %.0f ms [%.0f-%.0f] %s" % (late + (verdict(late[0] <= 50),)))
-        if read:
-            wait = summary([(r["splash_closed"] - r["start_file_read"]) * 1000
-                            for r in closed if r["start_file_read"] is not None])
-            add("    (StartSite.brw read -> splash screen closed, the 2 s wait and what runs before it: "
-                "%.0f ms [%.0f-%.0f])" % wait)
-    else:
-        add("  main window shown after the wait: the splash screen was not seen closing")
-    add("  PSS one window <= 1.05 x baseline: %.3f %s" % (ratios["pss1"], verdict(ratios["pss1"] <= 1.05)))
-    add("  PSS per further window <= 1.05 x baseline: %.3f %s"
-        % (ratios["per_window"], verdict(ratios["per_window"] <= 1.05)))
-    add("  navigation <= 1.05 x baseline: %.3f %s" % (ratios["nav"], verdict(ratios["nav"] <= 1.05)))
+    add("Other work on the machine per round, in processors busy beyond the two programs, the runner and "
+        "Xvfb (/proc/stat); a round is unusable above %.2f cores in a timed part or %.0f %% steal:"
+        % (args.max_foreign, args.max_steal * 100))
+    add("")
+    add("| round | ours: fresh / start-up / navigations / all | bare engine: fresh / start-up / navigations / all "
+        "| usable |")
+    add("|---|---|---|---|")
+    for e in counted:
+        cells = ["%.2f / %.2f / %.2f / %.2f" % tuple(e["runs"][p][k] for k in
+                                                      ("foreign_fresh", "foreign_start", "foreign_nav",
+                                                       "foreign_all")) for p in (OURS, BASE)]
+        add("| %d | %s | %s | %s |" % (e["round"], cells[0], cells[1],
+                                       "yes" if not e["unusable"] else "no (%s)" % "; ".join(e["unusable"])))
+
     if bookmarks is not None:
         add("")
-        add("4. Bookmark file at 32,767 entries (bench_bookmarks):")
-        lines.extend("  " + l for l in bookmarks.splitlines() if l.strip())
+        add("Bookmark file at 32,767 entries (bench_bookmarks):")
+        add("")
+        add("```")
+        lines.extend(l for l in bookmarks.splitlines() if l.strip())
+        add("```")
     return "\n".join(lines)
+
+
+def verdict_of(ratios, target):
+    """met when every pair meets the target; met on the median when most do; missed otherwise."""
+    above = sum(1 for x in ratios if x > target)
+    if not above:
+        return "met (every pair)"
+    if statistics.median(ratios) <= target:
+        return "met on the median (%d of %d pairs above)" % (above, len(ratios))
+    return "MISSED"
 
 
 def verdict(ok):
@@ -829,7 +1029,17 @@ def run_bookmarks(build):
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--build-dir", required=True)
-    p.add_argument("--rounds", type=int, default=5)
+    p.add_argument("--rounds", type=int, default=5, help="usable rounds wanted")
+    p.add_argument("--max-extra", type=int, default=3,
+                   help="further rounds at most in place of unusable ones, while --budget lasts")
+    p.add_argument("--budget", type=float, default=480.0,
+                   help="seconds after which no further round starts in place of an unusable one")
+    p.add_argument("--max-foreign", type=float, default=0.5,
+                   help="other work on the machine, in busy processors, above which a round is unusable")
+    p.add_argument("--quiet-wait", type=float, default=20.0,
+                   help="seconds a round waits at most for other work on the machine to pass")
+    p.add_argument("--max-steal", type=float, default=0.05,
+                   help="share of processor time stolen by the hypervisor above which a round is unusable")
     p.add_argument("--warmup", type=int, default=1)
     p.add_argument("--windows", type=int, default=4, help="further windows opened by clicks")
     p.add_argument("--navigations", type=int, default=50)
@@ -853,16 +1063,16 @@ def main():
     print("Display %s, pages on 127.0.0.1:%d, work in %s, load average %.2f"
           % (bench.display, bench.port, bench.tmp, os.getloadavg()[0]), flush=True)
     try:
-        results = bench.run()
+        rounds = bench.run()
     finally:
         bench.close()
     bookmarks = run_bookmarks(bench.build)
     if args.json:
         with open(args.json, "w") as f:
-            json.dump({"args": vars(args), "runs": results, "bookmarks": bookmarks}, f, indent=1)
+            json.dump({"args": vars(args), "rounds": rounds, "bookmarks": bookmarks}, f, indent=1)
     print("load average at the end %.2f" % os.getloadavg()[0])
     print()
-    print(report(results, args, bookmarks))
+    print(report(rounds, args, bookmarks))
 
 
 if __name__ == "__main__":

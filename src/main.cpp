@@ -5,9 +5,16 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <malloc.h>
 
 int main(int argc, char *argv[])
 {
+    // Blocks of 128 KiB and more get pages of their own, which go back to the system as soon as
+    // they are freed. The allocator would otherwise raise that limit to the size of the largest
+    // block freed so far: after the first window-sized drawing buffer (the splash screen, the
+    // first show of the main window) every later buffer of that size would come from the heap
+    // and leave a hole there that the process keeps.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     zarvo::application::setUp(app);

@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     std::printf("bookmark file: %d entries, %lld bytes, %d runs\n", kEntries, static_cast<long long>(bytes.size()),
                 runs);
 
-    Figures parse, format, readFile, writeFile, open, show, save, close;
+    Figures parse, format, readFile, writeFile, open, show, listEntries, save, close;
     for (int run = 0; run < runs; ++run) {
         QStringList entries;
         parse.add(timed([&] { entries = bookmarks::parseEntries(bytes); }));
@@ -103,6 +103,8 @@ int main(int argc, char *argv[])
             dialog->Show();
             QCoreApplication::processEvents();
         }));
+        QStringList shown;
+        listEntries.add(timed([&] { shown = dialog->entries(); }));
         save.add(timed([&] { dialog->Command3_Click(); }));
         close.add(timed([&] {
             dialog->Command4_Click();
@@ -118,6 +120,7 @@ int main(int argc, char *argv[])
     writeFile.print("WriteBookmarkFile (atomic, fsync)");
     open.print("open dialog: Form_Load fills List1");
     show.print("show dialog, first paint");
+    listEntries.print("List1 -> entries (Form2::entries)");
     save.print("Speichern (Command3_Click)");
     close.print("Schliessen (list discarded)");
     return 0;

@@ -36,10 +36,15 @@ public:
                 return;
             }
             const qsizetype end = cr - data;
-            m_line.append(data + start, end - start);
-            // Windows-1252 is one byte a character, so each line decodes on its own.
-            m_entries.append(ansi::decode(m_line));
-            m_line.clear();
+            // Windows-1252 is one byte a character, so each line decodes on its own; a line
+            // that lies whole in this piece decodes from it without a copy.
+            if (m_line.isEmpty()) {
+                m_entries.append(ansi::decode(data + start, end - start));
+            } else {
+                m_line.append(data + start, end - start);
+                m_entries.append(ansi::decode(m_line));
+                m_line.clear();
+            }
             start = end + 1;
             if (start == size)
                 m_afterCr = true;
@@ -77,8 +82,19 @@ QByteArray formatEntries(const QStringList &entries)
 {
     if (entries.isEmpty())
         return {};
-    const QString crlf = QStringLiteral("\r\n");
-    return ansi::encode(entries.join(crlf) + crlf);
+    // One buffer of the full size, each entry encoded straight into it.
+    qsizetype size = 0;
+    for (const QString &entry : entries)
+        size += entry.size() + 2;
+    QByteArray out(size, Qt::Uninitialized);
+    char *o = out.data();
+    for (const QString &entry : entries) {
+        o += ansi::encodeTo(entry, o);
+        *o++ = '\r';
+        *o++ = '\n';
+    }
+    out.truncate(o - out.constData());
+    return out;
 }
 
 QString BookmarkFilePath()

@@ -28,26 +28,47 @@ int byteFor(char16_t c)
 
 QString decode(const QByteArray &bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        d[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+    return decode(bytes.constData(), bytes.size());
+}
+
+QString decode(const char *data, qsizetype size)
+{
+    // Latin-1 is the code page but for 0x80..0x9F; the library's conversion is the fast one,
+    // and the few bytes of that range are put right afterwards.
+    if (size <= 0)
+        return QString(0, Qt::Uninitialized); // empty, not null, as every decoded line
+    QString out = QString::fromLatin1(data, size);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        if (d[i] >= 0x80 && d[i] < 0xA0)
+            d[i] = kHigh[d[i] - 0x80];
     }
     return out;
 }
 
-QByteArray encode(const QString &text)
+qsizetype encodeTo(QStringView text, char *out)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    char *o = out;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            *o++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
             ++i; // one character, one replacement
         const int b = byteFor(c);
-        out.append(b < 0 ? '?' : char(b));
+        *o++ = b < 0 ? '?' : char(b);
     }
+    return o - out;
+}
+
+QByteArray encode(const QString &text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(encodeTo(text, out.data()));
     return out;
 }
 

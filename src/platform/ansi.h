@@ -8,8 +8,12 @@
 namespace zarvo::ansi {
 
 QString decode(const QByteArray &bytes);
+QString decode(const char *data, qsizetype size);
 // Characters the code page cannot hold become '?'.
 QByteArray encode(const QString &text);
+// The same into out, which has room for text.size() bytes; returns the bytes written (fewer
+// than text.size() where a surrogate pair became one '?').
+qsizetype encodeTo(QStringView text, char *out);
 bool canEncode(const QString &text);
 
 } // namespace zarvo::ansi
