@@ -433,6 +433,37 @@ private slots:
         QVERIFY(!watchLate); // disposed of
     }
 
+    // A window that refuses to close at the session's end stays; the others close, and the
+    // closing comes to its end instead of asking that window again and again.
+    void sessionEndPastAWindowThatRefuses()
+    {
+        class Refusing : public Form
+        {
+        public:
+            bool refuse = true;
+            int asked = 0;
+
+        protected:
+            void Form_Unload(int &Cancel) override
+            {
+                ++asked;
+                Cancel = refuse ? 1 : 0;
+            }
+        };
+        open(QStringLiteral("secondary"));
+        auto *refusing = new Refusing;
+        refusing->Load();
+        forms::endSession();
+        QTRY_COMPARE(WindowList::Count(), 1);
+        QCOMPARE(WindowList::Item(0), refusing);
+        QCOMPARE(refusing->asked, 2); // by the start-up window's unload handling, then once more
+        QCOMPARE(programEnds, 0);
+        refusing->refuse = false;
+        refusing->Unload();
+        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(programEnds, 1);
+    }
+
     void valuesAreDecimalTwipsText_data()
     {
         QTest::addColumn<QPoint>("place"); // of the window's outer top-left corner, in pixels

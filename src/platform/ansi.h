@@ -10,6 +10,5 @@ namespace zarvo::ansi {
 QString decode(const QByteArray &bytes);
 // Characters the code page cannot hold become '?'.
 QByteArray encode(const QString &text);
-bool canEncode(const QString &text);
 
 } // namespace zarvo::ansi

@@ -123,11 +123,6 @@ void ProgressBar::setValueF(float value)
 
 namespace zarvo {
 
-QSize CommandButton::sizeHint() const
-{
-    return QPushButton::sizeHint();
-}
-
 void CommandButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);

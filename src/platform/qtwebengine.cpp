@@ -88,12 +88,6 @@ QString crashNotice(const QString &address)
         .arg(link);
 }
 
-bool &privateProfileFlag()
-{
-    static bool flag = false;
-    return flag;
-}
-
 } // namespace
 
 void registerEngineSchemes()
@@ -214,7 +208,6 @@ QWebEngineProfile *createProfile()
     } else {
         // Another instance holds the profile: go on with a private one instead of failing.
         p = new QWebEngineProfile();
-        privateProfileFlag() = true;
     }
     p->installUrlSchemeHandler(kInlineScheme, &inlinePages());
     p->setHttpAcceptLanguage(QStringLiteral("de-DE,de;q=0.9,en;q=0.5"));
@@ -240,12 +233,6 @@ QWebEngineProfile *createProfile()
     return p;
 }
 } // namespace
-
-bool QtWebEngine::profileIsPrivate()
-{
-    profile();
-    return privateProfileFlag();
-}
 
 QString QtWebEngine::homePage()
 {

@@ -58,7 +58,6 @@ public:
     static QWebEngineProfile *profile();
     // At the program's end, after every page is gone: stores what the profile keeps.
     static void releaseProfile();
-    static bool profileIsPrivate();
     // Home and search page addresses, kept as platform settings.
     static QString homePage();
     static QString searchPage();
