@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "platform/appinfo.h"
+#include "platform/engineprofile.h"
 #include "platform/failure.h"
 #include "platform/forms.h"
 #include "platform/layout.h"
@@ -10,7 +11,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include "platform/qtwebengine.h"
+#include "platform/webengine.h"
 #include "secondary/frmBrowser.h"
 
 #include <QSocketNotifier>
@@ -114,7 +115,7 @@ void closeWindowsOnTermination()
 void tearDown()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QtWebEngine::releaseProfile();
+    engineprofile::release();
 }
 
 bool sandboxUnavailableAsRoot()

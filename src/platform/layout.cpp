@@ -2,7 +2,6 @@
 
 #include "controls.h"
 #include "twips.h"
-#include "webengine.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -108,12 +107,6 @@ static QWidget *createWidget(QWidget *parent, const Control &c)
     }
     }
     return nullptr;
-}
-
-Made engineView(QWidget *parent)
-{
-    WebEngine *engine = createWebEngine(parent);
-    return {engine->widget(), engine};
 }
 
 Made progressBar(QWidget *parent)

@@ -5,6 +5,7 @@
 // packages stand in for them.
 
 #include "failure.h"
+#include "webengine.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -56,7 +57,12 @@ struct Control
 void place(QWidget *widget, int left, int top, int width, int height);
 
 // Factories of the custom kinds that more than one window uses.
-Made engineView(QWidget *parent); // the web engine; its member is the engine, the row places its view
+// The web engine: its member is the engine, the row places its view.
+inline Made engineView(QWidget *parent)
+{
+    WebEngine *engine = createWebEngine(parent);
+    return {engine->widget(), engine};
+}
 Made progressBar(QWidget *parent); // a ProgressBar from 0 to 100 without its text
 
 QFont font(const FontSpec &spec);
