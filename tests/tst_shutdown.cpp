@@ -386,27 +386,27 @@ private slots:
             start->offnen->trigger();
         } else if (open == QLatin1String("print")) {
             QPrinter printer;
-            answer = zarvo::ui().printDialog(start, &printer) ? QStringLiteral("print") : QStringLiteral("no print");
+            answer = zarvo::fileDialogs().printDialog(start, &printer) ? QStringLiteral("print") : QStringLiteral("no print");
         } else if (open == QLatin1String("alert")) {
             bool stop = false;
-            zarvo::ui().alert(start, QStringLiteral("http://seite.example"), QStringLiteral("Hallo"), &stop);
+            zarvo::pageDialogs().alert(start, QStringLiteral("http://seite.example"), QStringLiteral("Hallo"), &stop);
             answer = stop ? QStringLiteral("no more dialogs") : QStringLiteral("more dialogs");
         } else if (open == QLatin1String("confirm")) {
             bool stop = false;
-            answer = zarvo::ui().confirm(start, QStringLiteral("http://seite.example"), QStringLiteral("Sicher?"), &stop)
+            answer = zarvo::pageDialogs().confirm(start, QStringLiteral("http://seite.example"), QStringLiteral("Sicher?"), &stop)
                 ? QStringLiteral("yes")
                 : QStringLiteral("no");
         } else if (open == QLatin1String("prompt")) {
             bool stop = false;
-            const auto text = zarvo::ui().prompt(start, QStringLiteral("http://seite.example"), QStringLiteral("Name?"),
+            const auto text = zarvo::pageDialogs().prompt(start, QStringLiteral("http://seite.example"), QStringLiteral("Name?"),
                                           QStringLiteral("x"), &stop);
             answer = text ? *text : QStringLiteral("cancelled");
         } else if (open == QLatin1String("login")) {
-            answer = zarvo::ui().login(start, QStringLiteral("seite.example"), QStringLiteral("Bereich"), false)
+            answer = zarvo::pageDialogs().login(start, QStringLiteral("seite.example"), QStringLiteral("Bereich"), false)
                 ? QStringLiteral("login")
                 : QStringLiteral("cancelled");
         } else if (open == QLatin1String("certificate")) {
-            answer = zarvo::ui().acceptCertificate(start, QStringLiteral("seite.example"), QStringLiteral("selbst signiert"))
+            answer = zarvo::pageDialogs().acceptCertificate(start, QStringLiteral("seite.example"), QStringLiteral("selbst signiert"))
                 ? QStringLiteral("accepted")
                 : QStringLiteral("refused");
         } else if (open == QLatin1String("popup box")) {

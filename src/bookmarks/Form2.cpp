@@ -89,7 +89,7 @@ void Form2::Form_Load()
     // drop any.
     List1->addItems(read);
     if (failure != 0) {
-        ui().messageBox(QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
+        boxes().messageBox(QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
                                        "noch nicht vorhanden oder nicht verfügbar."),
                         QStringLiteral("Achtung"), MsgIcon::Warning);
         Show();
@@ -114,7 +114,7 @@ void Form2::Command2_Click()
         List1->clearSelection();
     });
     if (failure != 0)
-        ui().beep();
+        boxes().beep();
 }
 
 // Failure handling: jump to the end, which shows the number.
@@ -122,7 +122,7 @@ void Form2::Command3_Click()
 {
     const int failure = runToEnd([&] { bookmarks::WriteBookmarkFile(entries()); });
     if (failure != 0)
-        ui().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
+        boxes().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
                         MsgIcon::Error);
 }
 

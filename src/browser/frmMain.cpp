@@ -222,7 +222,7 @@ void frmMain::Form_Load()
             const QString why = failure == ErrInputPastEnd
                 ? QStringLiteral("Die Datei mit der Startadresse (StartSite.brw) ist leer.")
                 : QStringLiteral("Die Datei mit der Startadresse (StartSite.brw) konnte nicht gelesen werden.");
-            ui().messageBox(why + QStringLiteral(" Bitte neu anlegen unter Ansicht - Optionen. Fehlernummer: ")
+            boxes().messageBox(why + QStringLiteral(" Bitte neu anlegen unter Ansicht - Optionen. Fehlernummer: ")
                                 + QString::number(failure),
                             QStringLiteral("Achtung"), MsgIcon::Warning);
             Startadresse.clear();
@@ -230,7 +230,7 @@ void frmMain::Form_Load()
         }
         WebBrowser1->Navigate(Startadresse);
     } else {
-        ui().messageBox(kMissingStartFile, QStringLiteral("Achtung"), MsgIcon::Information);
+        boxes().messageBox(kMissingStartFile, QStringLiteral("Achtung"), MsgIcon::Information);
         Text1->setText(QStringLiteral("http://"));
     }
 }
@@ -280,14 +280,14 @@ void frmMain::Text1_KeyPress(int &KeyAscii)
 void frmMain::Command6_Click()
 {
     if (runToEnd([&] { WebBrowser1->GoBack(); }) != 0)
-        ui().beep();
+        boxes().beep();
 }
 
 // Failure handling: jump to the end, which beeps, as going back does.
 void frmMain::Forward_Key()
 {
     if (runToEnd([&] { WebBrowser1->GoForward(); }) != 0)
-        ui().beep();
+        boxes().beep();
 }
 
 // Failure handling: none.
@@ -360,7 +360,7 @@ void frmMain::offnen_Click()
         WebBrowser1->Navigate(fileName);
     });
     if (failure != 0)
-        ui().messageBox(QStringLiteral("Fehler beim Öffnen der gewünschten Datei ") + QString::number(failure),
+        boxes().messageBox(QStringLiteral("Fehler beim Öffnen der gewünschten Datei ") + QString::number(failure),
                         QStringLiteral("Fehler"), MsgIcon::Warning);
 }
 
@@ -454,7 +454,7 @@ void frmMain::WebBrowser1_DocumentComplete(const QString &URL)
 // Failure handling: none.
 void frmMain::WebBrowser1_NavigateError(const QString &URL, int StatusCode)
 {
-    ui().messageBox(QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen"),
+    boxes().messageBox(QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen"),
                     QStringLiteral("Fehler"), MsgIcon::Error);
     ShowErrorPage(StatusCode, URL);
 }
@@ -472,7 +472,7 @@ void frmMain::WebBrowser1_NewWindow2(WebEngine *&ppDisp, bool &Cancel)
         popup->mnuViewOptions->setEnabled(false);
         popup->Favoriten->setEnabled(false);
     });
-    ui().beep();
+    boxes().beep();
 }
 
 QString frmMain::errorPageAddress(int StatusCode, const QString &URL)

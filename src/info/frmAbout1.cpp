@@ -208,7 +208,7 @@ void frmAbout1::StartSysInfo()
         started = true;
     });
     if (!started)
-        ui().messageBox(kUnavailable, appinfo::title(), MsgIcon::None);
+        boxes().messageBox(kUnavailable, appinfo::title(), MsgIcon::None);
 }
 
 // Failure handling: none of its own; the failure for a value of zero bytes goes to the caller.

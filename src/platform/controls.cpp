@@ -148,7 +148,7 @@ CommonDialog::CommonDialog(QWidget *owner)
 
 void CommonDialog::ShowOpen()
 {
-    FileName = ui().openFileName(m_owner, FileName);
+    FileName = fileDialogs().openFileName(m_owner, FileName);
 }
 
 void CheckBox::paintEvent(QPaintEvent *event)

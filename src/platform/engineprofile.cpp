@@ -70,7 +70,7 @@ QWebEngineProfile *createProfile()
             parent = QWebEngineView::forPage(page);
         const QString suggested =
             QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-        const QString target = ui().saveFileName(parent, suggested);
+        const QString target = fileDialogs().saveFileName(parent, suggested);
         if (target.isEmpty()) {
             download->cancel();
             return;

@@ -70,12 +70,12 @@ protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override
     {
         if (dialogsAllowed())
-            ui().alert(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
+            pageDialogs().alert(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
     }
 
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override
     {
-        return dialogsAllowed() && ui().confirm(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
+        return dialogsAllowed() && pageDialogs().confirm(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
     }
 
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
@@ -83,7 +83,7 @@ protected:
     {
         if (!dialogsAllowed())
             return false;
-        const auto answer = ui().prompt(view(), origin(securityOrigin), msg, defaultValue, &m_engine->m_dialogsStopped);
+        const auto answer = pageDialogs().prompt(view(), origin(securityOrigin), msg, defaultValue, &m_engine->m_dialogsStopped);
         if (!answer)
             return false;
         *result = *answer;
@@ -102,7 +102,7 @@ protected:
         QPointer<QtEnginePage> self(this);
         QTimer::singleShot(0, m_engine, [self, message, lineNumber, sourceID] {
             if (self)
-                ui().scriptError(self->view(), sourceID, lineNumber, message);
+                pageDialogs().scriptError(self->view(), sourceID, lineNumber, message);
         });
     }
 
@@ -175,7 +175,7 @@ QtWebEngine::QtWebEngine(QWidget *parent)
                 copy.rejectCertificate();
                 return;
             }
-            if (ui().acceptCertificate(self->m_view, copy.url().host(), copy.description()))
+            if (pageDialogs().acceptCertificate(self->m_view, copy.url().host(), copy.description()))
                 copy.acceptCertificate();
             else
                 copy.rejectCertificate();
@@ -186,7 +186,7 @@ QtWebEngine::QtWebEngine(QWidget *parent)
             *auth = QAuthenticator(); // cancels the request
             return;
         }
-        const auto answer = ui().login(m_view, host.isEmpty() ? url.host() : host, auth->realm(), proxy);
+        const auto answer = pageDialogs().login(m_view, host.isEmpty() ? url.host() : host, auth->realm(), proxy);
         if (!answer) {
             *auth = QAuthenticator();
             return;
@@ -498,7 +498,7 @@ void QtWebEngine::ExecWB(int command, int option)
         fail(ErrInvalidCall);
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(LocationName());
-    if (option == ExecPromptUser && !ui().printDialog(m_view, printer.get()))
+    if (option == ExecPromptUser && !fileDialogs().printDialog(m_view, printer.get()))
         return;
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
         // A PDF file chosen in the dialog gets the engine's own PDF, with real text in it,

@@ -65,16 +65,16 @@ void Form1::Command1_Click()
     QPointer<Form1> self(this);
     const int failure = runToEnd([&] {
         if (Text1->text().isEmpty()) {
-            ui().messageBox(QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken"),
+            boxes().messageBox(QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken"),
                             QStringLiteral("Achtung"), MsgIcon::Warning);
             return;
         }
         const QString address = Text1->text();
         if (!startaddress::SaveStartAddress(address)) {
-            ui().messageBox(QStringLiteral("Speichern fehlgeschlagen!"), QStringLiteral("Fehler"), MsgIcon::Error);
+            boxes().messageBox(QStringLiteral("Speichern fehlgeschlagen!"), QStringLiteral("Fehler"), MsgIcon::Error);
             return;
         }
-        ui().messageBox(QStringLiteral("Einstellungen gespeichert. Änderung möglicherweise erst nach einem "
+        boxes().messageBox(QStringLiteral("Einstellungen gespeichert. Änderung möglicherweise erst nach einem "
                                        "Browser-Neustart aktiv"),
                         QStringLiteral("Adresse geändert."), MsgIcon::Information);
         // The box waits for the user; the dialog may have been closed meanwhile.
@@ -87,7 +87,7 @@ void Form1::Command1_Click()
             self->Unload();
     });
     if (failure != 0)
-        ui().messageBox(QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ") + QString::number(failure),
+        boxes().messageBox(QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ") + QString::number(failure),
                         QStringLiteral("Fehler!"), MsgIcon::Error);
 }
 
