@@ -343,19 +343,23 @@ private slots:
         bool requested = false;
         bool rescued = false;
         QTimer watch;
+        // The rescue ends with this test: a later test's windows are none of its business.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        connect(&rescue, &QTimer::timeout, this, [&rescued] {
+            if (WindowList::Count() == 0 && openDialogs().isEmpty())
+                return;
+            rescued = true;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+            for (int i = WindowList::Count() - 1; i >= 0; --i)
+                WindowList::Item(i)->Unload();
+        });
         auto request = [&] {
             requested = true;
             ::kill(::getpid(), signal);
-            QTimer::singleShot(3000, this, [&rescued] {
-                if (WindowList::Count() == 0 && openDialogs().isEmpty())
-                    return;
-                rescued = true;
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *d = qobject_cast<QDialog *>(w))
-                        d->reject();
-                for (int i = WindowList::Count() - 1; i >= 0; --i)
-                    WindowList::Item(i)->Unload();
-            });
+            rescue.start(3000);
         };
         connect(&watch, &QTimer::timeout, this, [&] {
             if (!requested && QApplication::activeModalWidget()) {
