@@ -4,6 +4,7 @@
 #include "app/module1.h"
 #include "browser/frmMain.h"
 #include "platform/controls.h"
+#include "platform/layout.h"
 #include "platform/twips.h"
 #include "secondary/frmBrowser.h"
 #include "startaddress/Form1.h"
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -126,6 +128,40 @@ private:
     ::_exit(0);
 }
 
+// A window whose table is wrong in the way named by ZARVO_TABLE_PROBE: a row whose kind does
+// not fit its member, or a name that stands twice. Making it stops the process.
+class MisfitWindow : public Form
+{
+public:
+    QLabel *label = nullptr;
+    QPushButton *button = nullptr;
+
+    explicit MisfitWindow(const QString &fault)
+    {
+        using Row = layout::Row<MisfitWindow>;
+        using layout::Kind;
+        std::vector<Row> table;
+        if (fault == QLatin1String("kind")) {
+            table.push_back(Row({QStringLiteral("cmdGo"), Kind::Label, QStringLiteral("Los"), 0, 0, 900, 375, {}, {}, {}},
+                                &MisfitWindow::button));
+        } else {
+            table.push_back(Row({QStringLiteral("Label1"), Kind::Label, QStringLiteral("A"), 0, 0, 900, 375, {}, {}, {}},
+                                &MisfitWindow::label));
+            table.push_back(Row({QStringLiteral("Label1"), Kind::Button, QStringLiteral("B"), 0, 400, 900, 375, {}, {}, {}},
+                                &MisfitWindow::button));
+        }
+        layout::make(*this, client(), table);
+    }
+};
+
+[[noreturn]] void probeTable(const QString &fault)
+{
+    MisfitWindow window(fault);
+    std::printf("ZARVO_TABLE_PROBE: the window was made\n");
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
 } // namespace
 
 class tst_mainwindow : public QObject
@@ -138,6 +174,35 @@ private slots:
         FakeEngine::install();
         if (qEnvironmentVariableIsSet("ZARVO_PANEL_PROBE"))
             probeStatusPanels(); // does not return
+        if (qEnvironmentVariableIsSet("ZARVO_TABLE_PROBE"))
+            probeTable(qEnvironmentVariable("ZARVO_TABLE_PROBE")); // does not return
+    }
+
+    // A table row whose control does not fit its member, or a name that stands twice, stops
+    // the program as the window is made, naming the row, instead of leaving a member empty.
+    void tableMistakesStopAtOnce_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("a label bound to a button") << "kind" << "cmdGo";
+        QTest::newRow("a name twice") << "twice" << "Label1";
+    }
+
+    void tableMistakesStopAtOnce()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, row);
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZARVO_TABLE_PROBE"), fault);
+        probe.setProcessEnvironment(env);
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(probe.waitForFinished(60000));
+        const QString output = QString::fromUtf8(probe.readAll());
+        QVERIFY2(!output.contains(QLatin1String("ZARVO_TABLE_PROBE: the window was made")), qPrintable(output));
+        QVERIFY2(probe.exitStatus() == QProcess::CrashExit || probe.exitCode() != 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("Window table: the control \"%1\"").arg(row)), qPrintable(output));
     }
 
     void layoutMatchesTheTable()
