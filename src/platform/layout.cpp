@@ -52,6 +52,25 @@ void place(QWidget *widget, int left, int top, int width, int height)
     widget->setGeometry(twips::px(left), twips::px(top), twips::px(width), twips::px(height));
 }
 
+void setWidthTwips(QWidget *widget, int widthTwips)
+{
+    if (widthTwips < 0)
+        fail(ErrInvalidProperty);
+    widget->resize(twips::px(widthTwips), widget->height());
+}
+
+void setHeightTwips(QWidget *widget, int heightTwips)
+{
+    if (heightTwips < 0)
+        fail(ErrInvalidProperty);
+    widget->resize(widget->width(), twips::px(heightTwips));
+}
+
+int bottomTwips(const QWidget *widget)
+{
+    return twips::fromPx(widget->y()) + twips::fromPx(widget->height());
+}
+
 // Text boxes take the whole text they are given, in place of Qt's limit of 32,767 characters.
 constexpr int kWholeText = std::numeric_limits<int>::max();
 

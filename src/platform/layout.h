@@ -55,6 +55,12 @@ struct Control
 
 // Places an existing widget as a table row would.
 void place(QWidget *widget, int left, int top, int width, int height);
+// Sizes a control as a resize handler does: a size it cannot take (negative, when the window is
+// made very small) fails with error 380, and the control keeps the size it had.
+void setWidthTwips(QWidget *widget, int widthTwips);
+void setHeightTwips(QWidget *widget, int heightTwips);
+// The control's bottom edge in its parent, in twips.
+int bottomTwips(const QWidget *widget);
 
 // Factories of the custom kinds that more than one window uses.
 // The web engine: its member is the engine, the row places its view.

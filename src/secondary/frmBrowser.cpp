@@ -23,6 +23,9 @@ namespace zarvo {
 
 using layout::Kind;
 using Row = layout::Row<frmBrowser>;
+using layout::bottomTwips;
+using layout::setHeightTwips;
+using layout::setWidthTwips;
 
 namespace {
 constexpr int kButtonWidthPx = 31;
@@ -31,27 +34,6 @@ constexpr int kImageSizePx = 24;
 constexpr int kTimerIntervalMs = 5;
 
 const QString kBusyCaption = QStringLiteral("Bearbeiten...");
-
-// A size the control cannot take (negative, when the window is made very small) is refused,
-// and the control keeps the size it had.
-void setWidthTwips(QWidget *widget, int widthTwips)
-{
-    if (widthTwips < 0)
-        fail(ErrInvalidProperty);
-    widget->resize(twips::px(widthTwips), widget->height());
-}
-
-void setHeightTwips(QWidget *widget, int heightTwips)
-{
-    if (heightTwips < 0)
-        fail(ErrInvalidProperty);
-    widget->resize(widget->width(), twips::px(heightTwips));
-}
-
-int bottomTwips(const QWidget *widget)
-{
-    return twips::fromPx(widget->y()) + twips::fromPx(widget->height());
-}
 
 layout::Made toolbar(QWidget *parent)
 {
