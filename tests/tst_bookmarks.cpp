@@ -7,6 +7,7 @@
 #include "platform/failure.h"
 #include "platform/textfile.h"
 #include "platform/twips.h"
+#include "support/engineof.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
@@ -36,23 +37,19 @@ namespace {
 const QString kCannotRead = QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
                                            "noch nicht vorhanden oder nicht verfügbar.");
 
-FakeEngine *engineOf(frmMain *w)
-{
-    return static_cast<FakeEngine *>(w->WebBrowser1);
-}
 
 frmMain *loadStartupWindow(const TestEnv &env)
 {
     env.writeStartSite("http://start/\r\n");
     frmMain *w = test::loadStartupWindow();
-    engineOf(w)->calls.clear();
+    engineOf<FakeEngine>(w)->calls.clear();
     return w;
 }
 
 // "&Favoriten" in w while its engine shows address.
 Form2 *openDialog(frmMain *w, const QString &address)
 {
-    engineOf(w)->locationURL = address;
+    engineOf<FakeEngine>(w)->locationURL = address;
     w->Favoriten_Click();
     return forms::sharedIfLoaded<Form2>();
 }
@@ -400,7 +397,7 @@ private slots:
         frmMain *w = loadStartupWindow(env);
         auto *popup = new frmMain;
         popup->Load();
-        engineOf(popup)->calls.clear();
+        engineOf<FakeEngine>(popup)->calls.clear();
         QPointer<Form2> dialog = openDialog(popup, QStringLiteral("http://popup-page/"));
         dialog->Command1->click(); // unsaved
 
@@ -409,8 +406,8 @@ private slots:
         QTest::mouseClick(dialog->List1->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(dialog->List1->viewport(), Qt::LeftButton, {}, at);
 
-        QCOMPARE(engineOf(w)->calls, QStringList{"Navigate:http://c/"});
-        QVERIFY(engineOf(popup)->calls.isEmpty());
+        QCOMPARE(engineOf<FakeEngine>(w)->calls, QStringList{"Navigate:http://c/"});
+        QVERIFY(engineOf<FakeEngine>(popup)->calls.isEmpty());
         QVERIFY(!dialog || !dialog->isLoaded());
 
         Form2 *again = openDialog(popup, QStringLiteral("http://popup-page/"));
@@ -429,7 +426,7 @@ private slots:
         dialog->List1_DblClick();
         QTest::mouseDClick(dialog->List1->viewport(), Qt::LeftButton, {}, QPoint(5, dialog->List1->viewport()->height() - 5));
         QVERIFY(dialog->isLoaded());
-        QVERIFY(engineOf(w)->calls.isEmpty());
+        QVERIFY(engineOf<FakeEngine>(w)->calls.isEmpty());
         QVERIFY(ui.boxes.isEmpty() && ui.beeps == 0);
     }
 
@@ -443,7 +440,7 @@ private slots:
         frmMain *w = loadStartupWindow(env);
         Form2 *dialog = openDialog(w, QStringLiteral("http://first/"));
         dialog->Command1->click();
-        engineOf(w)->locationURL = QStringLiteral("http://moved-on/");
+        engineOf<FakeEngine>(w)->locationURL = QStringLiteral("http://moved-on/");
         dialog->Command1->click();
         QCOMPARE(listed(dialog), (QStringList{"http://a/", "http://first/", "http://first/"}));
 

@@ -2,8 +2,9 @@
 // with pages in several character sets, and files that cannot be shown.
 
 #include "browser/frmMain.h"
-#include "platform/helpfile.h"
-#include "platform/helpviewer.h"
+#include "help/chmarchive.h"
+#include "help/contents.h"
+#include "help/helpviewer.h"
 #include "support/fakeengine.h"
 #include "support/recordingui.h"
 #include "support/pagescript.h"

@@ -9,8 +9,10 @@
 #include "platform/controls.h"
 #include "platform/qtwebengine.h"
 #include "secondary/frmBrowser.h"
+#include "support/engineof.h"
 #include "support/httpserver.h"
 #include "support/mainwindow.h"
+#include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -43,28 +45,6 @@ using namespace zarvo::test;
 namespace {
 
 const QString kLoadFailed = QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen");
-
-QtWebEngine *engineOf(frmMain *w)
-{
-    return static_cast<QtWebEngine *>(w->WebBrowser1);
-}
-
-// The answer may come after the wait has given up: keep it off the stack.
-QString runJs(QtWebEngine *engine, const QString &script)
-{
-    auto answer = std::make_shared<std::pair<bool, QString>>();
-    engine->page()->runJavaScript(script, [answer](const QVariant &v) { *answer = {true, v.toString()}; });
-    static_cast<void>(QTest::qWaitFor([&] { return answer->first; }, 10000));
-    return answer->second;
-}
-
-QString pageText(QtWebEngine *engine)
-{
-    auto answer = std::make_shared<std::pair<bool, QString>>();
-    engine->page()->toPlainText([answer](const QString &t) { *answer = {true, t}; });
-    static_cast<void>(QTest::qWaitFor([&] { return answer->first; }, 10000));
-    return answer->second;
-}
 
 QStringList injectedRequests(const HttpServer &server)
 {
@@ -220,12 +200,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Flut")), 20000);
         QTest::qWait(2000); // a hundred rounds of the page's timer
         // The page did try: its loop of 50 and at least one round of its timer.
-        QVERIFY(runJs(engineOf(w), QStringLiteral("n")).toInt() >= 100);
+        QVERIFY(runJs(engineOf<QtWebEngine>(w)->page(), QStringLiteral("n")).toInt() >= 100);
         QCOMPARE(WindowList::Count(), 1);
         QCOMPARE(injectedRequests(server), QStringList());
         QCOMPARE(ui.beeps, 0);
 
-        clickInto(engineOf(w), QPoint(60, 60));
+        clickInto(engineOf<QtWebEngine>(w), QPoint(60, 60));
         QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), 2, 20000);
         auto *popup = qobject_cast<frmMain *>(WindowList::Item(1));
         QVERIFY(popup);
@@ -351,7 +331,7 @@ private slots:
         QLabel *panel = w->sbStatusBar->panelLabel(4);
         QCOMPARE(panel->textFormat(), Qt::PlainText);
         QCOMPARE(panel->text(), title);
-        QCOMPARE(w->Text1->text(), engineOf(w)->LocationURL());
+        QCOMPARE(w->Text1->text(), engineOf<QtWebEngine>(w)->LocationURL());
         QVERIFY(w->Text1->text().startsWith(server.url(QStringLiteral("/titel?q="))));
         QCOMPARE(w->windowTitle(), QStringLiteral("ZARVOBrowser"));
 
@@ -400,12 +380,12 @@ private slots:
         // sanitizer build): the wait is generous.
         w->WebBrowser1->Navigate(address);
         QString text;
-        QTRY_VERIFY_WITH_TIMEOUT((text = pageText(engineOf(w))).contains(QStringLiteral("Fehlercode: ")), 240000);
+        QTRY_VERIFY_WITH_TIMEOUT((text = pageText(engineOf<QtWebEngine>(w)->page())).contains(QStringLiteral("Fehlercode: ")), 240000);
         QCOMPARE(ui.boxTexts(), QStringList{kLoadFailed});
         QVERIFY2(text.contains(QStringLiteral("URL: ")), qPrintable(text.left(500)));
-        QCOMPARE(runJs(engineOf(w), QStringLiteral("document.querySelectorAll('script,img,iframe,object,embed').length")),
+        QCOMPARE(runJs(engineOf<QtWebEngine>(w)->page(), QStringLiteral("document.querySelectorAll('script,img,iframe,object,embed').length")),
                  QStringLiteral("0"));
-        QVERIFY(engineOf(w)->page()->title() != QLatin1String("pwned"));
+        QVERIFY(engineOf<QtWebEngine>(w)->page()->title() != QLatin1String("pwned"));
         QCOMPARE(injectedRequests(server), QStringList());
         // Only the failed address itself was asked for, nothing on its behalf.
         for (const QString &path : server.requests.mid(requestsBefore))
@@ -433,8 +413,8 @@ private slots:
         other->Load();
         other->Show();
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(other, QStringLiteral("Ziel")), 20000);
-        const qint64 otherPid = engineOf(other)->page()->renderProcessPid();
-        const qint64 pid = engineOf(w)->page()->renderProcessPid();
+        const qint64 otherPid = engineOf<QtWebEngine>(other)->page()->renderProcessPid();
+        const qint64 pid = engineOf<QtWebEngine>(w)->page()->renderProcessPid();
         QVERIFY(pid > 0);
         QVERIFY2(otherPid != pid, "the two windows share a renderer");
 
@@ -442,20 +422,20 @@ private slots:
             w->WebBrowser1->Navigate(QStringLiteral("chrome://crash"));
         else
             ::kill(pid_t(pid), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(pageText(engineOf(w)).contains(QStringLiteral("abgestürzt")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(engineOf<QtWebEngine>(w)->page()).contains(QStringLiteral("abgestürzt")), 20000);
         QTest::qWait(1000); // no error page comes to take the notice's place
-        QVERIFY(pageText(engineOf(w)).contains(QStringLiteral("abgestürzt")));
+        QVERIFY(pageText(engineOf<QtWebEngine>(w)->page()).contains(QStringLiteral("abgestürzt")));
         QCOMPARE(ui.boxes.size(), 0);
         QVERIFY(w->isLoaded());
         QVERIFY(w->isVisible());
         QCOMPARE(WindowList::Count(), 2);
-        QCOMPARE(engineOf(other)->page()->renderProcessPid(), otherPid);
-        QCOMPARE(pageText(engineOf(other)), QStringLiteral("Zielseite"));
+        QCOMPARE(engineOf<QtWebEngine>(other)->page()->renderProcessPid(), otherPid);
+        QCOMPARE(pageText(engineOf<QtWebEngine>(other)->page()), QStringLiteral("Zielseite"));
         QCOMPARE(other->sbStatusBar->panelText(4), QStringLiteral("Ziel"));
 
         typeAndGo(w, server.url(QStringLiteral("/ziel")));
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ziel")), 20000);
-        QCOMPARE(pageText(engineOf(w)), QStringLiteral("Zielseite"));
+        QCOMPARE(pageText(engineOf<QtWebEngine>(w)->page()), QStringLiteral("Zielseite"));
     }
 
     // A self-signed certificate: with the tick nothing is asked and nothing shown; unticked
@@ -494,12 +474,12 @@ private slots:
         typeAndGo(w, https.url());
         if (shown) {
             QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Geheim")), 20000);
-            QCOMPARE(pageText(engineOf(w)), QStringLiteral("Vertraulich"));
+            QCOMPARE(pageText(engineOf<QtWebEngine>(w)->page()), QStringLiteral("Vertraulich"));
             QCOMPARE(https.requests.filter(QStringLiteral("GET /geheim ")).size(), 1);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(pageText(engineOf(w)).contains(QStringLiteral("Fehlercode: ")), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(pageText(engineOf<QtWebEngine>(w)->page()).contains(QStringLiteral("Fehlercode: ")), 20000);
             QCOMPARE(ui.boxTexts(), QStringList{kLoadFailed});
-            QVERIFY(!pageText(engineOf(w)).contains(QStringLiteral("Vertraulich")));
+            QVERIFY(!pageText(engineOf<QtWebEngine>(w)->page()).contains(QStringLiteral("Vertraulich")));
             QCOMPARE(https.requests, QStringList()); // not even asked for
         }
         QCOMPARE(ui.events.filter(QStringLiteral("certificate:")).size(), asked ? 1 : 0);

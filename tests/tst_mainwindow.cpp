@@ -4,9 +4,11 @@
 #include "app/module1.h"
 #include "browser/frmMain.h"
 #include "platform/controls.h"
+#include "platform/layout.h"
 #include "platform/twips.h"
 #include "secondary/frmBrowser.h"
 #include "startaddress/Form1.h"
+#include "support/engineof.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
@@ -28,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -40,10 +43,6 @@ using namespace zarvo::test;
 namespace {
 const QString kMissing = QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
 
-FakeEngine *engineOf(frmMain *w)
-{
-    return static_cast<FakeEngine *>(w->WebBrowser1);
-}
 
 // Answers the next open-file dialog as a user does. A box that refuses the typed name is
 // closed, and so is the dialog that stays open after it.
@@ -129,6 +128,40 @@ private:
     ::_exit(0);
 }
 
+// A window whose table is wrong in the way named by ZARVO_TABLE_PROBE: a row whose kind does
+// not fit its member, or a name that stands twice. Making it stops the process.
+class MisfitWindow : public Form
+{
+public:
+    QLabel *label = nullptr;
+    QPushButton *button = nullptr;
+
+    explicit MisfitWindow(const QString &fault)
+    {
+        using Row = layout::Row<MisfitWindow>;
+        using layout::Kind;
+        std::vector<Row> table;
+        if (fault == QLatin1String("kind")) {
+            table.push_back(Row({QStringLiteral("cmdGo"), Kind::Label, QStringLiteral("Los"), 0, 0, 900, 375, {}, {}, {}},
+                                &MisfitWindow::button));
+        } else {
+            table.push_back(Row({QStringLiteral("Label1"), Kind::Label, QStringLiteral("A"), 0, 0, 900, 375, {}, {}, {}},
+                                &MisfitWindow::label));
+            table.push_back(Row({QStringLiteral("Label1"), Kind::Button, QStringLiteral("B"), 0, 400, 900, 375, {}, {}, {}},
+                                &MisfitWindow::button));
+        }
+        layout::make(*this, client(), table);
+    }
+};
+
+[[noreturn]] void probeTable(const QString &fault)
+{
+    MisfitWindow window(fault);
+    std::printf("ZARVO_TABLE_PROBE: the window was made\n");
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
 } // namespace
 
 class tst_mainwindow : public QObject
@@ -141,6 +174,35 @@ private slots:
         FakeEngine::install();
         if (qEnvironmentVariableIsSet("ZARVO_PANEL_PROBE"))
             probeStatusPanels(); // does not return
+        if (qEnvironmentVariableIsSet("ZARVO_TABLE_PROBE"))
+            probeTable(qEnvironmentVariable("ZARVO_TABLE_PROBE")); // does not return
+    }
+
+    // A table row whose control does not fit its member, or a name that stands twice, stops
+    // the program as the window is made, naming the row, instead of leaving a member empty.
+    void tableMistakesStopAtOnce_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("a label bound to a button") << "kind" << "cmdGo";
+        QTest::newRow("a name twice") << "twice" << "Label1";
+    }
+
+    void tableMistakesStopAtOnce()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, row);
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZARVO_TABLE_PROBE"), fault);
+        probe.setProcessEnvironment(env);
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(probe.waitForFinished(60000));
+        const QString output = QString::fromUtf8(probe.readAll());
+        QVERIFY2(!output.contains(QLatin1String("ZARVO_TABLE_PROBE: the window was made")), qPrintable(output));
+        QVERIFY2(probe.exitStatus() == QProcess::CrashExit || probe.exitCode() != 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("Window table: the control \"%1\"").arg(row)), qPrintable(output));
     }
 
     void layoutMatchesTheTable()
@@ -381,8 +443,8 @@ private slots:
             edit->clear();
             edit->insert(address);
         } else {
-            engineOf(w)->locationURL = address;
-            engineOf(w)->raiseDocumentComplete(address);
+            engineOf<FakeEngine>(w)->locationURL = address;
+            engineOf<FakeEngine>(w)->raiseDocumentComplete(address);
         }
         QCOMPARE(edit->text().size(), address.size());
         QCOMPARE(edit->text(), address);
@@ -419,13 +481,13 @@ private slots:
         QCOMPARE(w->Text1->text(), QStringLiteral("http://"));
         if (fileThere) {
             QCOMPARE(ui.boxes.size(), 0);
-            QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:http://127.0.0.1:1/start")});
+            QCOMPARE(engineOf<FakeEngine>(w)->calls, QStringList{QStringLiteral("Navigate:http://127.0.0.1:1/start")});
             QCOMPARE(w->Startadresse, QStringLiteral("http://127.0.0.1:1/start"));
         } else {
             // The box comes while the splash screen is up and before the wait begins.
             QCOMPARE(order, QStringList{QStringLiteral("box, splash 1, clock 1000")});
             QCOMPARE(ui.boxTexts(), QStringList{kMissing});
-            QVERIFY(engineOf(w)->calls.isEmpty());
+            QVERIFY(engineOf<FakeEngine>(w)->calls.isEmpty());
             QVERIFY(w->Startadresse.isEmpty());
         }
     }
@@ -494,7 +556,7 @@ private slots:
         else
             QVERIFY2(ui.boxes.first().text.endsWith(expectedBox), qPrintable(ui.boxes.first().text));
         QCOMPARE(w->Text1->text(), QStringLiteral("http://"));
-        QVERIFY(engineOf(w)->calls.isEmpty());
+        QVERIFY(engineOf<FakeEngine>(w)->calls.isEmpty());
     }
 
     void commandsReachTheEngine_data()
@@ -522,7 +584,7 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("http://start.invalid/\r\n");
         frmMain *w = loadStartupWindow();
-        FakeEngine *e = engineOf(w);
+        FakeEngine *e = engineOf<FakeEngine>(w);
         e->calls.clear();
         w->Text1->setText(typed);
         if (command == QLatin1String("ok"))
@@ -551,14 +613,14 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
-        engineOf(w)->failGoBack = true;
+        engineOf<FakeEngine>(w)->failGoBack = true;
         w->Command6->click();
         QCOMPARE(ui.beeps, 1);
         QCOMPARE(ui.boxes.size(), 0);
-        engineOf(w)->failGoBack = false;
+        engineOf<FakeEngine>(w)->failGoBack = false;
         w->Command6->click();
         QCOMPARE(ui.beeps, 1);
-        QCOMPARE(engineOf(w)->calls.count(QStringLiteral("GoBack")), 2);
+        QCOMPARE(engineOf<FakeEngine>(w)->calls.count(QStringLiteral("GoBack")), 2);
     }
 
     // "Ö&ffnen" asks the window's own dialog, which keeps the name last chosen: a cancel goes on
@@ -585,7 +647,7 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
-        FakeEngine *e = engineOf(w);
+        FakeEngine *e = engineOf<FakeEngine>(w);
         e->calls.clear();
         for (const QString &answer : answers) {
             ui.openAnswers.enqueue(answer == QLatin1String("<cancel>") ? std::nullopt : std::optional<QString>(answer));
@@ -597,9 +659,9 @@ private slots:
         WebEngine *handedOver = e->raiseNewWindow();
         auto *popup = qobject_cast<frmMain *>(handedOver ? handedOver->widget()->window() : nullptr);
         QVERIFY(popup && popup != w);
-        engineOf(popup)->calls.clear();
+        engineOf<FakeEngine>(popup)->calls.clear();
         popup->offnen->trigger();
-        QCOMPARE(engineOf(popup)->calls, QStringList{QStringLiteral("Navigate:")});
+        QCOMPARE(engineOf<FakeEngine>(popup)->calls, QStringList{QStringLiteral("Navigate:")});
     }
 
     // The platform's open-file dialog: one per window, kept with its name, and a typed name that
@@ -628,7 +690,7 @@ private slots:
         QCOMPARE(user.shownName, QStringLiteral("gibt-es-nicht.html")); // it opened holding the name
         QCOMPARE(w->dlgCommonDialog->FileName, typed);
         QCOMPARE(w->findChildren<QFileDialog *>().size(), 1);
-        QCOMPARE(engineOf(w)->calls.mid(1), (QStringList{QStringLiteral("Navigate:") + typed, QStringLiteral("Navigate:") + typed}));
+        QCOMPARE(engineOf<FakeEngine>(w)->calls.mid(1), (QStringList{QStringLiteral("Navigate:") + typed, QStringLiteral("Navigate:") + typed}));
 
         user.next([](QFileDialog *dialog) { dialog->reject(); });
         other->offnen->trigger();
@@ -644,7 +706,7 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
-        FakeEngine *e = engineOf(w);
+        FakeEngine *e = engineOf<FakeEngine>(w);
         e->raiseDownloadBegin();
         QCOMPARE(w->sbStatusBar->panelText(1), QStringLiteral("laden..."));
         QVERIFY(e->silent); // Check1 starts ticked
@@ -689,9 +751,9 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
-        engineOf(w)->raiseProgress(17, 100); // a value to keep
+        engineOf<FakeEngine>(w)->raiseProgress(17, 100); // a value to keep
         QCOMPARE(w->ProgressBar1->valueF(), 17.0f);
-        engineOf(w)->raiseProgress(progress, progressMax);
+        engineOf<FakeEngine>(w)->raiseProgress(progress, progressMax);
         QCOMPARE(w->ProgressBar1->valueF(), expected < 0 ? 17.0f : expected);
     }
 
@@ -709,7 +771,7 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
-        FakeEngine *e = engineOf(w);
+        FakeEngine *e = engineOf<FakeEngine>(w);
         w->Check1->setChecked(ticked);
         e->calls.clear();
         QStringList callsWhileBoxOpen{QStringLiteral("not shown")};
@@ -772,7 +834,7 @@ private slots:
         ui.whileBoxOpen = [&](const ShownBox &) {
             popupVisibleAtBox = WindowList::Item(WindowList::Count() - 1)->isVisible();
         };
-        WebEngine *handedOver = engineOf(w)->raiseNewWindow();
+        WebEngine *handedOver = engineOf<FakeEngine>(w)->raiseNewWindow();
         QCOMPARE(ui.beeps, 1);
         QCOMPARE(WindowList::Count(), before + 1);
         auto *popup = qobject_cast<frmMain *>(WindowList::Item(WindowList::Count() - 1));
@@ -786,14 +848,14 @@ private slots:
         QCOMPARE(popup->Text1->text(), QStringLiteral("http://"));
         QCOMPARE(Module1::mainWindow(), w);
         if (startFileThere) {
-            QCOMPARE(engineOf(popup)->calls, QStringList{QStringLiteral("Navigate:http://start.invalid/")});
+            QCOMPARE(engineOf<FakeEngine>(popup)->calls, QStringList{QStringLiteral("Navigate:http://start.invalid/")});
         } else {
             QCOMPARE(ui.boxTexts(), QStringList{kMissing});
             QVERIFY(!popupVisibleAtBox); // the message comes before the pop-up shows
             QCOMPARE(ui.events, (QStringList{QStringLiteral("box:") + kMissing, QStringLiteral("beep")}));
         }
         // A page in the pop-up gets a pop-up of its own.
-        engineOf(popup)->raiseNewWindow();
+        engineOf<FakeEngine>(popup)->raiseNewWindow();
         QCOMPARE(WindowList::Count(), before + 2);
         QCOMPARE(ui.beeps, 2);
     }
@@ -806,7 +868,7 @@ private slots:
         frmMain *w = loadStartupWindow();
         // An engine that cannot be created makes the request fail before the hand-over.
         setWebEngineFactory([](QWidget *) -> WebEngine * { throw Failure(ErrObjectNotSet); });
-        WebEngine *handedOver = engineOf(w)->raiseNewWindow();
+        WebEngine *handedOver = engineOf<FakeEngine>(w)->raiseNewWindow();
         FakeEngine::install();
         QCOMPARE(handedOver, nullptr);
         QCOMPARE(ui.beeps, 1);

@@ -4,6 +4,7 @@
 #include "browser/frmMain.h"
 #include "platform/controls.h"
 #include "platform/qtwebengine.h"
+#include "support/engineof.h"
 #include "support/httpserver.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"
@@ -27,14 +28,10 @@ using namespace zarvo::test;
 
 namespace {
 
-QtWebEngine *engineOf(frmMain *w)
-{
-    return static_cast<QtWebEngine *>(w->WebBrowser1);
-}
 
 QString pageText(frmMain *w)
 {
-    return test::pageText(engineOf(w)->page());
+    return test::pageText(engineOf<QtWebEngine>(w)->page());
 }
 
 frmMain *openMainWindow()
@@ -99,7 +96,7 @@ private slots:
         // The address shows as the text the engine reports, character for character.
         QCOMPARE(lines.filter(QStringLiteral("URL: ")),
                  QStringList{QStringLiteral("URL: ") + server.url(QStringLiteral("/fehlt%3Cb%3Efett%3C/b%3E?x=&lt;i&gt;&amp;y=%27z%27"))});
-        QCOMPARE(runJs(engineOf(w)->page(), QStringLiteral("document.querySelectorAll('i').length")), QStringLiteral("0"));
+        QCOMPARE(runJs(engineOf<QtWebEngine>(w)->page(), QStringLiteral("document.querySelectorAll('i').length")), QStringLiteral("0"));
     }
 
     void injectedScriptInTheAddressDoesNotRun()
@@ -113,7 +110,7 @@ private slots:
         w->ShowErrorPage(-102, hostile);
         QTRY_VERIFY_WITH_TIMEOUT(pageText(w).contains(QStringLiteral("Fehlercode: -102")), 20000);
         QTest::qWait(300);
-        QVERIFY(engineOf(w)->page()->title() != QLatin1String("pwned"));
+        QVERIFY(engineOf<QtWebEngine>(w)->page()->title() != QLatin1String("pwned"));
         QVERIFY(pageText(w).contains(QStringLiteral("<script>")));
     }
 
@@ -142,7 +139,7 @@ private slots:
             };
         }
         const int before = WindowList::Count();
-        QWidget *view = engineOf(w)->view();
+        QWidget *view = engineOf<QtWebEngine>(w)->view();
         QWidget *target = view->focusProxy() ? view->focusProxy() : view;
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(60, 60));
         QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), before + 1, 20000);
@@ -188,7 +185,7 @@ private slots:
         ui.printAnswer = true;
         ui.printToPdf = pdf;
         // A PDF file chosen in the dialog is written by the engine, which says when it is done.
-        QSignalSpy printed(engineOf(w)->page(), &QWebEnginePage::pdfPrintingFinished);
+        QSignalSpy printed(engineOf<QtWebEngine>(w)->page(), &QWebEnginePage::pdfPrintingFinished);
         w->mnuFilePrint->trigger();
         QCOMPARE(ui.events.count(QStringLiteral("print")), 1);
         QVERIFY(printed.wait(30000));

@@ -5,6 +5,7 @@
 #include "browser/frmMain.h"
 #include "platform/twips.h"
 #include "secondary/frmBrowser.h"
+#include "support/engineof.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
@@ -28,10 +29,6 @@ using namespace zarvo::test;
 namespace {
 const QString kStart = QStringLiteral("http://start.example/");
 
-FakeEngine *engineOf(frmBrowser *w)
-{
-    return static_cast<FakeEngine *>(w->brwWebBrowser);
-}
 
 
 QList<frmBrowser *> secondaryWindows()
@@ -141,7 +138,7 @@ private slots:
     {
         frmBrowser *w = openFromViewMenu(startup);
         QVERIFY(w);
-        FakeEngine *engine = engineOf(w);
+        FakeEngine *engine = engineOf<FakeEngine>(w);
         QVERIFY(w->isVisible());
         QCOMPARE(w->cboAddress->currentText(), kStart);
         QCOMPARE(listEntries(w->cboAddress), QStringList{kStart});
@@ -165,7 +162,7 @@ private slots:
         startup->Startadresse.clear();
         frmBrowser *w = openFromViewMenu(startup);
         QVERIFY(w);
-        QVERIFY(engineOf(w)->calls.isEmpty());
+        QVERIFY(engineOf<FakeEngine>(w)->calls.isEmpty());
         QCOMPARE(w->cboAddress->currentText(), QString());
         QCOMPARE(w->cboAddress->count(), 0);
         QVERIFY(!w->timTimer->isActive());
@@ -179,7 +176,7 @@ private slots:
         const QList<frmBrowser *> opened = secondaryWindows();
         QCOMPARE(opened.size(), 1);
         frmBrowser *w = opened.first();
-        FakeEngine *engine = engineOf(w);
+        FakeEngine *engine = engineOf<FakeEngine>(w);
         QVERIFY(w->isVisible());
         QCOMPARE(w->cboAddress->currentText(), QString());
         QCOMPARE(w->cboAddress->count(), 0);
@@ -216,7 +213,7 @@ private slots:
         QFETCH(QString, typed);
         frmBrowser *w = openFromViewMenu(startup);
         QVERIFY(w);
-        FakeEngine *engine = engineOf(w);
+        FakeEngine *engine = engineOf<FakeEngine>(w);
         engine->calls.clear();
         w->timTimer->stop();
 
@@ -236,7 +233,7 @@ private slots:
     {
         frmBrowser *w = openFromViewMenu(startup);
         QVERIFY(w);
-        FakeEngine *engine = engineOf(w);
+        FakeEngine *engine = engineOf<FakeEngine>(w);
         engine->calls.clear();
         w->timTimer->stop();
         w->cboAddress->setEditText(QStringLiteral("anderes"));
@@ -271,7 +268,7 @@ private slots:
         startup->Startadresse.clear();
         frmBrowser *w = openFromViewMenu(startup);
         QVERIFY(w);
-        FakeEngine *engine = engineOf(w);
+        FakeEngine *engine = engineOf<FakeEngine>(w);
         engine->busy = true;
         QAction *button = w->Buttons(key);
         QVERIFY(button);
@@ -293,7 +290,7 @@ private slots:
         QFETCH(QString, key);
         frmBrowser *w = openFromViewMenu(startup);
         QVERIFY(w);
-        FakeEngine *engine = engineOf(w);
+        FakeEngine *engine = engineOf<FakeEngine>(w);
         engine->locationName = QStringLiteral("Erste Seite");
         QTRY_VERIFY(!w->timTimer->isActive());
         w->setWindowTitle(QStringLiteral("vorher"));
@@ -314,7 +311,7 @@ private slots:
     {
         frmBrowser *w = openFromViewMenu(startup);
         QVERIFY(w);
-        FakeEngine *engine = engineOf(w);
+        FakeEngine *engine = engineOf<FakeEngine>(w);
         engine->busy = true;
         engine->locationName = QStringLiteral("Halb geladen");
         QTRY_COMPARE(w->windowTitle(), QStringLiteral("Bearbeiten..."));

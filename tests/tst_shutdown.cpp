@@ -343,19 +343,23 @@ private slots:
         bool requested = false;
         bool rescued = false;
         QTimer watch;
+        // The rescue ends with this test: a later test's windows are none of its business.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        connect(&rescue, &QTimer::timeout, this, [&rescued] {
+            if (WindowList::Count() == 0 && openDialogs().isEmpty())
+                return;
+            rescued = true;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+            for (int i = WindowList::Count() - 1; i >= 0; --i)
+                WindowList::Item(i)->Unload();
+        });
         auto request = [&] {
             requested = true;
             ::kill(::getpid(), signal);
-            QTimer::singleShot(3000, this, [&rescued] {
-                if (WindowList::Count() == 0 && openDialogs().isEmpty())
-                    return;
-                rescued = true;
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *d = qobject_cast<QDialog *>(w))
-                        d->reject();
-                for (int i = WindowList::Count() - 1; i >= 0; --i)
-                    WindowList::Item(i)->Unload();
-            });
+            rescue.start(3000);
         };
         connect(&watch, &QTimer::timeout, this, [&] {
             if (!requested && QApplication::activeModalWidget()) {
@@ -386,27 +390,27 @@ private slots:
             start->offnen->trigger();
         } else if (open == QLatin1String("print")) {
             QPrinter printer;
-            answer = zarvo::ui().printDialog(start, &printer) ? QStringLiteral("print") : QStringLiteral("no print");
+            answer = zarvo::fileDialogs().printDialog(start, &printer) ? QStringLiteral("print") : QStringLiteral("no print");
         } else if (open == QLatin1String("alert")) {
             bool stop = false;
-            zarvo::ui().alert(start, QStringLiteral("http://seite.example"), QStringLiteral("Hallo"), &stop);
+            zarvo::pageDialogs().alert(start, QStringLiteral("http://seite.example"), QStringLiteral("Hallo"), &stop);
             answer = stop ? QStringLiteral("no more dialogs") : QStringLiteral("more dialogs");
         } else if (open == QLatin1String("confirm")) {
             bool stop = false;
-            answer = zarvo::ui().confirm(start, QStringLiteral("http://seite.example"), QStringLiteral("Sicher?"), &stop)
+            answer = zarvo::pageDialogs().confirm(start, QStringLiteral("http://seite.example"), QStringLiteral("Sicher?"), &stop)
                 ? QStringLiteral("yes")
                 : QStringLiteral("no");
         } else if (open == QLatin1String("prompt")) {
             bool stop = false;
-            const auto text = zarvo::ui().prompt(start, QStringLiteral("http://seite.example"), QStringLiteral("Name?"),
+            const auto text = zarvo::pageDialogs().prompt(start, QStringLiteral("http://seite.example"), QStringLiteral("Name?"),
                                           QStringLiteral("x"), &stop);
             answer = text ? *text : QStringLiteral("cancelled");
         } else if (open == QLatin1String("login")) {
-            answer = zarvo::ui().login(start, QStringLiteral("seite.example"), QStringLiteral("Bereich"), false)
+            answer = zarvo::pageDialogs().login(start, QStringLiteral("seite.example"), QStringLiteral("Bereich"), false)
                 ? QStringLiteral("login")
                 : QStringLiteral("cancelled");
         } else if (open == QLatin1String("certificate")) {
-            answer = zarvo::ui().acceptCertificate(start, QStringLiteral("seite.example"), QStringLiteral("selbst signiert"))
+            answer = zarvo::pageDialogs().acceptCertificate(start, QStringLiteral("seite.example"), QStringLiteral("selbst signiert"))
                 ? QStringLiteral("accepted")
                 : QStringLiteral("refused");
         } else if (open == QLatin1String("popup box")) {
@@ -431,6 +435,37 @@ private slots:
         QCOMPARE(WindowList::Count(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!watchLate); // disposed of
+    }
+
+    // A window that refuses to close at the session's end stays; the others close, and the
+    // closing comes to its end instead of asking that window again and again.
+    void sessionEndPastAWindowThatRefuses()
+    {
+        class Refusing : public Form
+        {
+        public:
+            bool refuse = true;
+            int asked = 0;
+
+        protected:
+            void Form_Unload(int &Cancel) override
+            {
+                ++asked;
+                Cancel = refuse ? 1 : 0;
+            }
+        };
+        open(QStringLiteral("secondary"));
+        auto *refusing = new Refusing;
+        refusing->Load();
+        forms::endSession();
+        QTRY_COMPARE(WindowList::Count(), 1);
+        QCOMPARE(WindowList::Item(0), refusing);
+        QCOMPARE(refusing->asked, 2); // by the start-up window's unload handling, then once more
+        QCOMPARE(programEnds, 0);
+        refusing->refuse = false;
+        refusing->Unload();
+        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(programEnds, 1);
     }
 
     void valuesAreDecimalTwipsText_data()

@@ -2,6 +2,7 @@
 // gets the engine's marker, the page's context menu offers the German dictionary's suggestions on
 // top, and choosing one replaces the word.
 
+#include "platform/engineprofile.h"
 #include "platform/qtwebengine.h"
 #include "platform/spellcheck.h"
 #include "support/httpserver.h"
@@ -89,8 +90,8 @@ private slots:
 
     void theProfileChecksGerman()
     {
-        QCOMPARE(QtWebEngine::profile()->spellCheckLanguages(), QStringList{QStringLiteral("de-DE")});
-        QVERIFY(QtWebEngine::profile()->isSpellCheckEnabled());
+        QCOMPARE(engineprofile::profile()->spellCheckLanguages(), QStringList{QStringLiteral("de-DE")});
+        QVERIFY(engineprofile::profile()->isSpellCheckEnabled());
     }
 
     void aMisspeltWordGetsSuggestions()

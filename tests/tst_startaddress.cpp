@@ -8,6 +8,7 @@
 #include "platform/twips.h"
 #include "startaddress/Form1.h"
 #include "startaddress/startaddressfile.h"
+#include "support/engineof.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
@@ -34,16 +35,12 @@ const QString kNotEqual = QStringLiteral("Speichern fehlgeschlagen!");
 const QString kEmpty = QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken");
 const QString kFailure = QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ");
 
-FakeEngine *engineOf(frmMain *w)
-{
-    return static_cast<FakeEngine *>(w->WebBrowser1);
-}
 
 
 // Opens the dialog from the main window's "&Optionen..." while its engine shows address.
 Form1 *openDialog(frmMain *w, const QString &address)
 {
-    engineOf(w)->locationURL = address;
+    engineOf<FakeEngine>(w)->locationURL = address;
     w->mnuViewOptions_Click();
     return forms::sharedIfLoaded<Form1>();
 }
@@ -206,7 +203,7 @@ private slots:
         frmMain *w = loadStartupWindow();
         QCOMPARE(w->Startadresse.size(), expected.size());
         QCOMPARE(w->Startadresse, expected);
-        QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:") + expected});
+        QCOMPARE(engineOf<FakeEngine>(w)->calls, QStringList{QStringLiteral("Navigate:") + expected});
         QVERIFY(ui.boxes.isEmpty());
     }
 
@@ -268,7 +265,7 @@ private slots:
         frmMain *w = loadStartupWindow();
         Form1 *dialog = openDialog(w, QStringLiteral("http://first/"));
         QCOMPARE(dialog->Tag, QStringLiteral("http://first/"));
-        engineOf(w)->locationURL = QStringLiteral("http://moved-on/");
+        engineOf<FakeEngine>(w)->locationURL = QStringLiteral("http://moved-on/");
         dialog->Command3->click();
         QCOMPARE(dialog->Text1->text(), QStringLiteral("http://first/"));
 
@@ -349,7 +346,7 @@ private slots:
         QCOMPARE(dialog->Text1->text(), address);
         QCOMPARE(TestEnv::readFile(startSitePath(env)), ansi::encode(address) + "\r\n");
         QCOMPARE(w->Startadresse, QStringLiteral("http://start/"));
-        QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:http://start/")});
+        QCOMPARE(engineOf<FakeEngine>(w)->calls, QStringList{QStringLiteral("Navigate:http://start/")});
 
         // A main window that loads later opens what reads back.
         auto *later = new frmMain;
@@ -367,8 +364,8 @@ private slots:
         frmMain *w = loadStartupWindow();
         auto *popup = new frmMain;
         popup->Load();
-        engineOf(w)->calls.clear();
-        engineOf(popup)->calls.clear();
+        engineOf<FakeEngine>(w)->calls.clear();
+        engineOf<FakeEngine>(popup)->calls.clear();
         QPointer<Form1> dialog = openDialog(w, QStringLiteral("http://shown/"));
         dialog->Text1->setText(QStringLiteral("http://new.example/"));
 
@@ -378,7 +375,7 @@ private slots:
             QCOMPARE(box.title, QStringLiteral("Adresse geändert."));
             QCOMPARE(box.icon, MsgIcon::Information);
             QCOMPARE(TestEnv::readFile(startSitePath(env)), QByteArray("http://new.example/\r\n"));
-            QVERIFY(engineOf(w)->calls.isEmpty());
+            QVERIFY(engineOf<FakeEngine>(w)->calls.isEmpty());
             QCOMPARE(w->Startadresse, QStringLiteral("http://start/"));
             QVERIFY(dialog && dialog->isLoaded());
             checkedWhileOpen = true;
@@ -387,10 +384,10 @@ private slots:
         QVERIFY(checkedWhileOpen);
         QCOMPARE(ui.boxTexts(), QStringList{kSaved});
         QCOMPARE(w->Startadresse, QStringLiteral("http://new.example/"));
-        QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:http://new.example/")});
+        QCOMPARE(engineOf<FakeEngine>(w)->calls, QStringList{QStringLiteral("Navigate:http://new.example/")});
         QVERIFY(!dialog || !dialog->isLoaded());
         QCOMPARE(popup->Startadresse, QStringLiteral("http://start/"));
-        QVERIFY(engineOf(popup)->calls.isEmpty());
+        QVERIFY(engineOf<FakeEngine>(popup)->calls.isEmpty());
     }
 
     // A long address is saved whole and reads back equal: no text box cuts it on the way.
@@ -400,7 +397,7 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("http://start/\r\n");
         frmMain *w = loadStartupWindow();
-        engineOf(w)->calls.clear();
+        engineOf<FakeEngine>(w)->calls.clear();
         Form1 *dialog = openDialog(w, QStringLiteral("http://shown/"));
         const QString address = QStringLiteral("about:<p>") + QString(40000, QLatin1Char('z')) + QStringLiteral("</p>");
         dialog->Text1->setText(address);
@@ -408,7 +405,7 @@ private slots:
         QCOMPARE(ui.boxTexts(), QStringList{kSaved});
         QCOMPARE(TestEnv::readFile(startSitePath(env)), address.toLatin1() + "\r\n");
         QCOMPARE(w->Startadresse, address);
-        QCOMPARE(engineOf(w)->calls, QStringList{QStringLiteral("Navigate:") + address});
+        QCOMPARE(engineOf<FakeEngine>(w)->calls, QStringList{QStringLiteral("Navigate:") + address});
     }
 
     void okWhenSavingFails_data()
@@ -431,7 +428,7 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("http://start/\r\n");
         frmMain *w = loadStartupWindow();
-        engineOf(w)->calls.clear();
+        engineOf<FakeEngine>(w)->calls.clear();
         Form1 *dialog = openDialog(w, QStringLiteral("http://shown/"));
         dialog->Text1->setText(QStringLiteral("http://new/"));
 
@@ -460,7 +457,7 @@ private slots:
         QCOMPARE(ui.boxes[0].icon, MsgIcon::Error);
         QVERIFY(dialog->isLoaded());
         QCOMPARE(dialog->Text1->text(), QStringLiteral("http://new/"));
-        QVERIFY(engineOf(w)->calls.isEmpty());
+        QVERIFY(engineOf<FakeEngine>(w)->calls.isEmpty());
         QCOMPARE(w->Startadresse, QStringLiteral("http://start/"));
         if (obstacle.startsWith(QLatin1String("readonly")))
             QCOMPARE(TestEnv::readFile(path), QByteArray("http://start/\r\n"));
@@ -475,14 +472,14 @@ private slots:
         auto *popup = new frmMain;
         popup->Load();
         Module1::setMainWindow(nullptr);
-        engineOf(popup)->calls.clear();
+        engineOf<FakeEngine>(popup)->calls.clear();
         Form1 *dialog = openDialog(popup, QStringLiteral("http://shown/"));
         dialog->Text1->setText(QStringLiteral("http://new/"));
         dialog->Command1->click();
         QCOMPARE(ui.boxTexts(), (QStringList{kSaved, kFailure + QString::number(ErrObjectNotSet)}));
         QVERIFY(dialog->isLoaded());
         QCOMPARE(TestEnv::readFile(startSitePath(env)), QByteArray("http://new/\r\n"));
-        QVERIFY(engineOf(popup)->calls.isEmpty());
+        QVERIFY(engineOf<FakeEngine>(popup)->calls.isEmpty());
     }
 };
 

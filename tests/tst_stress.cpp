@@ -9,6 +9,7 @@
 #include "platform/forms.h"
 #include "platform/qtwebengine.h"
 #include "secondary/frmBrowser.h"
+#include "support/engineof.h"
 #include "support/httpserver.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"
@@ -30,10 +31,6 @@ namespace {
 
 // ---- The program side: one case, driven from inside the event loop ----------------------
 
-QtWebEngine *engineOf(WebEngine *engine)
-{
-    return static_cast<QtWebEngine *>(engine);
-}
 
 QPointer<frmMain> g_main;
 RecordingUi *g_ui = nullptr;
@@ -59,7 +56,7 @@ void waitFor(const std::function<bool()> &condition, const char *what)
 frmMain *openPopupByClick(frmMain *main)
 {
     const int before = WindowList::Count();
-    QWebEngineView *view = engineOf(main->WebBrowser1)->view();
+    QWebEngineView *view = engineOf<QtWebEngine>(main->WebBrowser1)->view();
     QWidget *target = view->focusProxy() ? view->focusProxy() : view;
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(60, 60));
     waitFor([&] { return WindowList::Count() == before + 1; }, "no pop-up main window after a click");
@@ -117,7 +114,7 @@ void runCase(frmMain *main)
 
     waitFor([&] { return loaded(main->WebBrowser1, QStringLiteral("Stress")); }, "start page not loaded");
     if (kind == QLatin1String("cookie")) {
-        std::printf("COOKIE=%s\n", qPrintable(runJs(engineOf(main->WebBrowser1)->page(), QStringLiteral("document.cookie"))));
+        std::printf("COOKIE=%s\n", qPrintable(runJs(engineOf<QtWebEngine>(main->WebBrowser1)->page(), QStringLiteral("document.cookie"))));
         std::fflush(stdout);
         main->mnuFileExit->trigger();
         return;

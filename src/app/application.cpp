@@ -2,6 +2,7 @@
 
 #include "browser/frmDownloads.h"
 #include "platform/appinfo.h"
+#include "platform/engineprofile.h"
 #include "platform/failure.h"
 #include "platform/forms.h"
 #include "platform/layout.h"
@@ -11,7 +12,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include "platform/qtwebengine.h"
+#include "platform/webengine.h"
 #include "secondary/frmBrowser.h"
 
 #include <QSocketNotifier>
@@ -54,7 +55,10 @@ void setUp(QApplication &app)
             delete translator;
     }
     QApplication::setApplicationName(appinfo::title());
-    QApplication::setApplicationVersion(QStringLiteral("1.0.1"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                           .arg(appinfo::versionMajor())
+                                           .arg(appinfo::versionMinor())
+                                           .arg(appinfo::versionRevision()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/zarvo.png")));
     // Lets the desktop match the windows to the launcher and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.zarvo.zarvobrowser"));
@@ -114,7 +118,7 @@ void tearDown()
 {
     frmDownloads::dispose(); // before the profile: its rows watch the profile's downloads
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QtWebEngine::releaseProfile();
+    engineprofile::release();
 }
 
 bool sandboxUnavailableAsRoot()

@@ -10,24 +10,57 @@
 
 namespace zarvo {
 
-using layout::Control;
 using layout::FontSpec;
 using layout::Kind;
+using Row = layout::Row<frmSplash>;
 
-const std::vector<Control> &frmSplash::controlTable()
+namespace {
+void alignRight(QLabel *label)
+{
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+}
+} // namespace
+
+const std::vector<Row> &frmSplash::frameTable()
+{
+    static const std::vector<Row> table = {
+        Row({QStringLiteral("fraMainFrame"), Kind::Frame, {}, 45, -15, 7860, 4590, {}, {}, {}}, &frmSplash::fraMainFrame)
+            .with([](frmSplash &w) { w.fraMainFrame->setFrameShape(QFrame::Box); }),
+    };
+    return table;
+}
+
+const std::vector<Row> &frmSplash::controlTable()
 {
     // Inside fraMainFrame. Labels "sized to their text" keep their box as the least size.
     static const FontSpec arial825{QStringLiteral("Arial"), 8.25, false};
-    static const std::vector<Control> table = {
-        {QStringLiteral("lblProductName"), Kind::Label, {}, 360, 360, 2430, 1245, {QStringLiteral("Arial"), 32.25, true}, {}, {}},
-        {QStringLiteral("Image1"), Kind::Picture, {}, 240, 1800, 2295, 1695, {}, {}, QStringLiteral(":/images/picture-left.jpg")},
-        {QStringLiteral("lblPlatform"), Kind::Label, QStringLiteral("ab Windows 95"), 5565, 2400, 1440, 240, {QStringLiteral("Arial"), 9.75, true}, {}, {}},
-        {QStringLiteral("lblVersion"), Kind::Label, {}, 6120, 2760, 885, 285, {QStringLiteral("Arial"), 12, true}, {}, {}},
-        {QStringLiteral("lblCopyright"), Kind::Label, QStringLiteral("Copyright"), 4680, 3120, 2415, 255, arial825, {}, {}},
-        {QStringLiteral("lblCopyrightText"), Kind::Label, QStringLiteral("© 2026 Zarvo-Team"), 5640, 3120, 1695, 255, {}, {}, {}},
-        {QStringLiteral("lblCompany"), Kind::Label, QStringLiteral("Firma:"), 4710, 3480, 2415, 255, arial825, {}, {}},
-        {QStringLiteral("lblCompanyText"), Kind::Label, QStringLiteral("Zarvo Software"), 5760, 3480, 1575, 735, {}, {}, {}},
-        {QStringLiteral("lblWarning"), Kind::Label, {}, 300, 3720, 6855, 195, arial825, {}, {}},
+    static const std::vector<Row> table = {
+        Row({QStringLiteral("lblProductName"), Kind::Label, {}, 360, 360, 2430, 1245, {QStringLiteral("Arial"), 32.25, true},
+             {}, {}},
+            &frmSplash::lblProductName),
+        Row({QStringLiteral("Image1"), Kind::Picture, {}, 240, 1800, 2295, 1695, {}, {},
+             QStringLiteral(":/images/picture-left.jpg")},
+            &frmSplash::Image1),
+        Row({QStringLiteral("lblPlatform"), Kind::Label, QStringLiteral("ab Windows 95"), 5565, 2400, 1440, 240,
+             {QStringLiteral("Arial"), 9.75, true}, {}, {}},
+            &frmSplash::lblPlatform)
+            .with([](frmSplash &w) { alignRight(w.lblPlatform); }),
+        Row({QStringLiteral("lblVersion"), Kind::Label, {}, 6120, 2760, 885, 285, {QStringLiteral("Arial"), 12, true}, {},
+             {}},
+            &frmSplash::lblVersion)
+            .with([](frmSplash &w) { alignRight(w.lblVersion); }),
+        Row({QStringLiteral("lblCopyright"), Kind::Label, QStringLiteral("Copyright"), 4680, 3120, 2415, 255, arial825, {},
+             {}},
+            &frmSplash::lblCopyright),
+        Row({QStringLiteral("lblCopyrightText"), Kind::Label, QStringLiteral("© 2026 Zarvo-Team"), 5640, 3120, 1695, 255, {},
+             {}, {}},
+            &frmSplash::lblCopyrightText),
+        Row({QStringLiteral("lblCompany"), Kind::Label, QStringLiteral("Firma:"), 4710, 3480, 2415, 255, arial825, {}, {}},
+            &frmSplash::lblCompany),
+        Row({QStringLiteral("lblCompanyText"), Kind::Label, QStringLiteral("Zarvo Software"), 5760, 3480, 1575, 735, {}, {},
+             {}},
+            &frmSplash::lblCompanyText),
+        Row({QStringLiteral("lblWarning"), Kind::Label, {}, 300, 3720, 6855, 195, arial825, {}, {}}, &frmSplash::lblWarning),
     };
     return table;
 }
@@ -39,24 +72,8 @@ frmSplash::frmSplash()
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setFont(layout::dialogFont());
     setAttribute(Qt::WA_ShowWithoutActivating);
-
-    fraMainFrame = new QFrame(client());
-    fraMainFrame->setObjectName(QStringLiteral("fraMainFrame"));
-    fraMainFrame->setFrameShape(QFrame::Box);
-    layout::place(fraMainFrame, 45, -15, 7860, 4590);
-    const auto w = layout::build(fraMainFrame, controlTable());
-    lblProductName = qobject_cast<QLabel *>(w[QStringLiteral("lblProductName")]);
-    Image1 = qobject_cast<QLabel *>(w[QStringLiteral("Image1")]);
-    lblPlatform = qobject_cast<QLabel *>(w[QStringLiteral("lblPlatform")]);
-    lblVersion = qobject_cast<QLabel *>(w[QStringLiteral("lblVersion")]);
-    lblCopyright = qobject_cast<QLabel *>(w[QStringLiteral("lblCopyright")]);
-    lblCopyrightText = qobject_cast<QLabel *>(w[QStringLiteral("lblCopyrightText")]);
-    lblCompany = qobject_cast<QLabel *>(w[QStringLiteral("lblCompany")]);
-    lblCompanyText = qobject_cast<QLabel *>(w[QStringLiteral("lblCompanyText")]);
-    lblWarning = qobject_cast<QLabel *>(w[QStringLiteral("lblWarning")]);
-    lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
-
+    layout::make(*this, client(), frameTable());
+    layout::make(*this, fraMainFrame, controlTable());
     setFixedClientSize(7950, 4710);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r = rect();

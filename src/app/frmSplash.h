@@ -15,18 +15,20 @@ class frmSplash : public Form
 public:
     frmSplash();
 
-    QFrame *fraMainFrame;
-    QLabel *lblProductName;
-    QLabel *Image1;
-    QLabel *lblPlatform;
-    QLabel *lblVersion;
-    QLabel *lblCopyright;
-    QLabel *lblCopyrightText;
-    QLabel *lblCompany;
-    QLabel *lblCompanyText;
-    QLabel *lblWarning;
+    QFrame *fraMainFrame = nullptr;
+    QLabel *lblProductName = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *lblPlatform = nullptr;
+    QLabel *lblVersion = nullptr;
+    QLabel *lblCopyright = nullptr;
+    QLabel *lblCopyrightText = nullptr;
+    QLabel *lblCompany = nullptr;
+    QLabel *lblCompanyText = nullptr;
+    QLabel *lblWarning = nullptr;
 
-    static const std::vector<layout::Control> &controlTable();
+    // The frame on the client area, and the controls inside it.
+    static const std::vector<layout::Row<frmSplash>> &frameTable();
+    static const std::vector<layout::Row<frmSplash>> &controlTable();
 
 protected:
     void Form_Load() override;

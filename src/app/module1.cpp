@@ -57,14 +57,14 @@ void Main()
     // The wait runs on a monotonic clock, so it ends two seconds later also across midnight.
     // Between passes it sleeps until an event comes or the time is up, instead of spinning,
     // so that the engine loading behind the splash screen gets the processor.
-    const double start = ui().clockSeconds();
+    const double start = monotonicClock().clockSeconds();
     for (;;) {
-        const double now = ui().clockSeconds();
+        const double now = monotonicClock().clockSeconds();
         // A stop request during the wait closes every window: nothing is left to wait for.
         if (now >= start + kSplashSeconds || WindowList::Count() == 0)
             break;
         const int leftMs = static_cast<int>(std::ceil((start + kSplashSeconds - now) * 1000.0));
-        ui().pumpEvents(leftMs);
+        eventPump().pumpEvents(leftMs);
     }
 
     if (frmSplash *loaded = forms::sharedIfLoaded<frmSplash>())

@@ -7,27 +7,49 @@
 #include "platform/ui.h"
 #include "platform/webengine.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
 namespace zarvo {
 
-using layout::Control;
 using layout::Kind;
+using Row = layout::Row<Form2>;
 
-const std::vector<Control> &Form2::controlTable()
+namespace {
+constexpr auto clicked = &QAbstractButton::clicked;
+} // namespace
+
+const std::vector<Row> &Form2::controlTable()
 {
     // In the order of the tab key; the label takes no focus.
-    static const std::vector<Control> table = {
-        {QStringLiteral("List1"), Kind::ListBox, {}, 720, 240, 5415, 3765, {}, {}, {}},
-        {QStringLiteral("Command1"), Kind::Button, QStringLiteral("Hinzufügen"), 6480, 600, 1095, 615, {}, {}, {}},
-        {QStringLiteral("Command2"), Kind::Button, QStringLiteral("Entfernen"), 6480, 1440, 1095, 375, {}, {}, {}},
-        {QStringLiteral("Label1"), Kind::Label,
-         QStringLiteral("Um Änderungen zu speichern unbedingt vor dem Schliessen \"Speichern\" klicken!"), 6480, 1920,
-         1095, 975, {QStringLiteral("MS Serif"), 6.75, false}, {}, {}},
-        {QStringLiteral("Command3"), Kind::Button, QStringLiteral("Speichern"), 6480, 3000, 1095, 375, {}, {}, {}},
-        {QStringLiteral("Command4"), Kind::Button, QStringLiteral("Schliessen"), 6480, 3600, 1095, 375, {}, {}, {}},
+    static const std::vector<Row> table = {
+        Row({QStringLiteral("List1"), Kind::ListBox, {}, 720, 240, 5415, 3765, {}, {}, {}}, &Form2::List1)
+            .on(&QListWidget::itemDoubleClicked, &Form2::List1_DblClick)
+            .with([](Form2 &w) {
+                w.List1->setSelectionMode(QAbstractItemView::SingleSelection);
+                // Every row is one line of text: this keeps a list of many thousand entries quick.
+                w.List1->setUniformItemSizes(true);
+                w.List1->setFocus();
+            }),
+        Row({QStringLiteral("Command1"), Kind::Button, QStringLiteral("Hinzufügen"), 6480, 600, 1095, 615, {}, {}, {}},
+            &Form2::Command1)
+            .on(clicked, &Form2::Command1_Click),
+        Row({QStringLiteral("Command2"), Kind::Button, QStringLiteral("Entfernen"), 6480, 1440, 1095, 375, {}, {}, {}},
+            &Form2::Command2)
+            .on(clicked, &Form2::Command2_Click),
+        Row({QStringLiteral("Label1"), Kind::Label,
+             QStringLiteral("Um Änderungen zu speichern unbedingt vor dem Schliessen \"Speichern\" klicken!"), 6480, 1920,
+             1095, 975, {QStringLiteral("MS Serif"), 6.75, false}, {}, {}},
+            &Form2::Label1)
+            .with([](Form2 &w) { w.Label1->setWordWrap(true); }),
+        Row({QStringLiteral("Command3"), Kind::Button, QStringLiteral("Speichern"), 6480, 3000, 1095, 375, {}, {}, {}},
+            &Form2::Command3)
+            .on(clicked, &Form2::Command3_Click),
+        Row({QStringLiteral("Command4"), Kind::Button, QStringLiteral("Schliessen"), 6480, 3600, 1095, 375, {}, {}, {}},
+            &Form2::Command4)
+            .on(clicked, &Form2::Command4_Click),
     };
     return table;
 }
@@ -39,36 +61,8 @@ Form2::Form2()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(layout::dialogFont());
-
-    const auto widgets = layout::build(client(), controlTable());
-    List1 = qobject_cast<QListWidget *>(widgets[QStringLiteral("List1")]);
-    Command1 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command1")]);
-    Command2 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command2")]);
-    Label1 = qobject_cast<QLabel *>(widgets[QStringLiteral("Label1")]);
-    Command3 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command3")]);
-    Command4 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command4")]);
-
-    List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Every row is one line of text: this keeps a list of many thousand entries quick.
-    List1->setUniformItemSizes(true);
-    Label1->setWordWrap(true);
-
-    QWidget::setTabOrder(List1, Command1);
-    QWidget::setTabOrder(Command1, Command2);
-    QWidget::setTabOrder(Command2, Command3);
-    QWidget::setTabOrder(Command3, Command4);
-    List1->setFocus();
-
+    layout::make(*this, client(), controlTable());
     setFixedClientSize(7770, 4215);
-
-    auto on = [this](QPushButton *button, void (Form2::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { dispatch([&] { (this->*handler)(); }); });
-    };
-    on(Command1, &Form2::Command1_Click);
-    on(Command2, &Form2::Command2_Click);
-    on(Command3, &Form2::Command3_Click);
-    on(Command4, &Form2::Command4_Click);
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { dispatch([this] { List1_DblClick(); }); });
 }
 
 int Form2::ListIndex() const
@@ -95,7 +89,7 @@ void Form2::Form_Load()
     // drop any.
     List1->addItems(read);
     if (failure != 0) {
-        ui().messageBox(QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
+        boxes().messageBox(QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
                                        "noch nicht vorhanden oder nicht verfügbar."),
                         QStringLiteral("Achtung"), MsgIcon::Warning);
         Show();
@@ -120,7 +114,7 @@ void Form2::Command2_Click()
         List1->clearSelection();
     });
     if (failure != 0)
-        ui().beep();
+        boxes().beep();
 }
 
 // Failure handling: jump to the end, which shows the number.
@@ -128,7 +122,7 @@ void Form2::Command3_Click()
 {
     const int failure = runToEnd([&] { bookmarks::WriteBookmarkFile(entries()); });
     if (failure != 0)
-        ui().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
+        boxes().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
                         MsgIcon::Error);
 }
 

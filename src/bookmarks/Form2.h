@@ -31,7 +31,7 @@ public:
     QPushButton *Command3 = nullptr;
     QPushButton *Command4 = nullptr;
 
-    static const std::vector<layout::Control> &controlTable();
+    static const std::vector<layout::Row<Form2>> &controlTable();
 
     // The selected entry's index, or -1 when none is selected.
     int ListIndex() const;

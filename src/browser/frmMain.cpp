@@ -5,12 +5,12 @@
 #include "browser/frmFind.h"
 #include "browser/pagezoom.h"
 #include "bookmarks/Form2.h"
+#include "help/helpviewer.h"
 #include "info/frmAbout1.h"
 #include "platform/appinfo.h"
 #include "platform/browserkeys.h"
 #include "platform/controls.h"
 #include "platform/failure.h"
-#include "platform/helpviewer.h"
 #include "platform/settings.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -19,6 +19,7 @@
 #include "startaddress/Form1.h"
 #include "startaddress/startaddressfile.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -31,69 +32,136 @@
 
 namespace zarvo {
 
-using layout::Control;
 using layout::FontSpec;
 using layout::Kind;
-using layout::MenuItem;
+using Row = layout::Row<frmMain>;
+using Menu = layout::MenuRow<frmMain>;
 
 namespace {
 const FontSpec kComic12{QStringLiteral("Comic Sans MS"), 12, false};
 const FontSpec kSans12{QStringLiteral("MS Sans Serif"), 12, false};
 const FontSpec kSerif825{QStringLiteral("MS Serif"), 8.25, false};
 const FontSpec kSerif675{QStringLiteral("MS Serif"), 6.75, false};
+constexpr auto clicked = &QAbstractButton::clicked;
+constexpr auto triggered = &QAction::triggered;
 
 const QString kMissingStartFile =
     QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
+
+// The status bar: the state of the page, the date, the time and the page's title.
+layout::Made statusBar(QWidget *parent)
+{
+    auto *bar = new StatusBar({{StatusBar::PanelKind::Text, 1440, true},
+                               {StatusBar::PanelKind::Date, 1440, false},
+                               {StatusBar::PanelKind::Time, 1440, false},
+                               {StatusBar::PanelKind::Text, 1440, true}},
+                              parent);
+    return {bar, bar};
+}
 } // namespace
 
-const std::vector<Control> &frmMain::controlTable()
+const std::vector<Row> &frmMain::controlTable()
 {
-    // In the order of the tab key. The status bar, the engine and the progress bar are built
-    // by the window itself at the places given here.
-    static const std::vector<Control> table = {
-        {QStringLiteral("sbStatusBar"), Kind::Frame, {}, 0, 9855, 15195, 435, {}, {}, {}},
-        {QStringLiteral("WebBrowser1"), Kind::Frame, {}, 120, 960, 15015, 8775, {}, {}, {}},
-        {QStringLiteral("Label1"), Kind::Label, QStringLiteral("Adresse"), 2520, 240, 975, 375, kComic12, {}, {}},
-        {QStringLiteral("Text1"), Kind::TextBox, {}, 3600, 240, 6015, 375, kSans12,
-         QStringLiteral("Internetadresse hier eingeben"), {}},
-        {QStringLiteral("Command1"), Kind::Button, QStringLiteral("OK"), 9720, 240, 855, 375, kComic12, {}, {}},
-        {QStringLiteral("Command4"), Kind::Button, QStringLiteral("Startseite"), 13320, 480, 1815, 375, {}, {}, {}},
-        {QStringLiteral("Command5"), Kind::Button, QStringLiteral("Seite in 2. Fenster  öffnen"), 13320, 0, 1815, 495, {},
-         QStringLiteral("Seite in einem neuen Fenster mit aktivierten Dialogfeldern zeigen"), {}},
-        {QStringLiteral("Command6"), Kind::PictureButton, QStringLiteral("Zurück"), 120, 120, 855, 735, kSerif825, {},
-         QStringLiteral(":/images/back.png")},
-        {QStringLiteral("Command7"), Kind::PictureButton, QStringLiteral("Aktualisieren"), 1200, 120, 975, 735, kSerif675,
-         {}, QStringLiteral(":/images/globe.png")},
-        {QStringLiteral("ProgressBar1"), Kind::Frame, {}, 2040, 9960, 1455, 255, {}, {}, {}},
-        {QStringLiteral("Command2"), Kind::Button, QStringLiteral("Internet Explorer-Startseite"), 11520, 480, 1335, 375,
-         kSerif675, {}, {}},
-        {QStringLiteral("Check1"), Kind::CheckBox, {}, 11520, 120, 255, 255, {}, {}, {}},
-        {QStringLiteral("Label5"), Kind::Label, QStringLiteral("Keine Fehlermeldungen"), 11760, 120, 1455, 255, kSerif675,
-         {}, {}},
+    // In the order of the tab key.
+    static const std::vector<Row> table = {
+        Row({QStringLiteral("sbStatusBar"), Kind::Custom, {}, 0, 9855, 15195, 435, {}, {}, {}, statusBar},
+            &frmMain::sbStatusBar),
+        Row({QStringLiteral("WebBrowser1"), Kind::Custom, {}, 120, 960, 15015, 8775, {}, {}, {}, layout::engineView},
+            &frmMain::WebBrowser1)
+            .on(&WebEngine::DownloadBegin, &frmMain::WebBrowser1_DownloadBegin)
+            .on(&WebEngine::ProgressChange, &frmMain::WebBrowser1_ProgressChange)
+            .on(&WebEngine::DocumentComplete, &frmMain::WebBrowser1_DocumentComplete)
+            .on(&WebEngine::NavigateError, &frmMain::WebBrowser1_NavigateError)
+            .with([](frmMain &w) {
+                w.WebBrowser1->setNewWindowHandler([&w](WebEngine *&ppDisp, bool &Cancel) {
+                    dispatch([&] { w.WebBrowser1_NewWindow2(ppDisp, Cancel); });
+                });
+                w.WebBrowser1->widget()->setAccessibleName(QStringLiteral("Seite"));
+            }),
+        Row({QStringLiteral("Label1"), Kind::Label, QStringLiteral("Adresse"), 2520, 240, 975, 375, kComic12, {}, {}},
+            &frmMain::Label1),
+        Row({QStringLiteral("Text1"), Kind::TextBox, {}, 3600, 240, 6015, 375, kSans12,
+             QStringLiteral("Internetadresse hier eingeben"), {}},
+            &frmMain::Text1)
+            .on(&QLineEdit::returnPressed,
+                [](frmMain &w) {
+                    int key = 13;
+                    w.Text1_KeyPress(key);
+                })
+            .with([](frmMain &w) { w.Text1->setAccessibleName(w.Label1->text()); }),
+        Row({QStringLiteral("Command1"), Kind::Button, QStringLiteral("OK"), 9720, 240, 855, 375, kComic12, {}, {}},
+            &frmMain::Command1)
+            .on(clicked, &frmMain::Command1_Click),
+        Row({QStringLiteral("Command4"), Kind::Button, QStringLiteral("Startseite"), 13320, 480, 1815, 375, {}, {}, {}},
+            &frmMain::Command4)
+            .on(clicked, &frmMain::Command4_Click),
+        Row({QStringLiteral("Command5"), Kind::Button, QStringLiteral("Seite in 2. Fenster  öffnen"), 13320, 0, 1815, 495,
+             {}, QStringLiteral("Seite in einem neuen Fenster mit aktivierten Dialogfeldern zeigen"), {}},
+            &frmMain::Command5)
+            .on(clicked, &frmMain::Command5_Click),
+        Row({QStringLiteral("Command6"), Kind::PictureButton, QStringLiteral("Zurück"), 120, 120, 855, 735, kSerif825, {},
+             QStringLiteral(":/images/back.png")},
+            &frmMain::Command6)
+            .on(clicked, &frmMain::Command6_Click)
+            .with([](frmMain &w) { w.Command6->setFocusPolicy(Qt::StrongFocus); }),
+        Row({QStringLiteral("Command7"), Kind::PictureButton, QStringLiteral("Aktualisieren"), 1200, 120, 975, 735,
+             kSerif675, {}, QStringLiteral(":/images/globe.png")},
+            &frmMain::Command7)
+            .on(clicked, &frmMain::Command7_Click)
+            .with([](frmMain &w) { w.Command7->setFocusPolicy(Qt::StrongFocus); }),
+        // Lies on the status bar, in front of it.
+        Row({QStringLiteral("ProgressBar1"), Kind::Custom, {}, 2040, 9960, 1455, 255, {}, {}, {}, layout::progressBar},
+            &frmMain::ProgressBar1)
+            .with([](frmMain &w) { w.ProgressBar1->raise(); }),
+        Row({QStringLiteral("Command2"), Kind::Button, QStringLiteral("Internet Explorer-Startseite"), 11520, 480, 1335,
+             375, kSerif675, {}, {}},
+            &frmMain::Command2)
+            .on(clicked, &frmMain::Command2_Click),
+        // The box lies in front of its label, and is named by it for screen readers.
+        Row({QStringLiteral("Check1"), Kind::CheckBox, {}, 11520, 120, 255, 255, {}, {}, {}}, &frmMain::Check1)
+            .with([](frmMain &w) {
+                w.Check1->setChecked(true);
+                w.Check1->raise();
+                w.Check1->setAccessibleName(w.Label5->text());
+            }),
+        Row({QStringLiteral("Label5"), Kind::Label, QStringLiteral("Keine Fehlermeldungen"), 11760, 120, 1455, 255,
+             kSerif675, {}, {}},
+            &frmMain::Label5),
     };
     return table;
 }
 
-const std::vector<MenuItem> &frmMain::menuTable()
+const std::vector<Menu> &frmMain::menuTable()
 {
-    static const std::vector<MenuItem> table = {
-        {QStringLiteral("mnuFile"), QStringLiteral("&Datei"), 0},
-        {QStringLiteral("mnuFilePrint"), QStringLiteral("&Drucken..."), 1, QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {QStringLiteral("offnen"), QStringLiteral("Ö&ffnen"), 1},
-        {QStringLiteral("mnuFileBar4"), {}, 1, {}, true},
-        {QStringLiteral("mnuFileMRU"), QStringLiteral("&Stop (Laden beenden)"), 1},
-        {QStringLiteral("mnuFileBar6"), {}, 1, {}, true},
-        {QStringLiteral("mnuFileExit"), QStringLiteral("&Beenden"), 1},
-        {QStringLiteral("mnuView"), QStringLiteral("&Ansicht"), 0},
-        {QStringLiteral("mnuViewBar2"), {}, 1, {}, true},
-        {QStringLiteral("mnuViewRefresh"), QStringLiteral("&Aktualisieren"), 1},
-        {QStringLiteral("mnuViewOptions"), QStringLiteral("&Optionen..."), 1},
-        {QStringLiteral("mnuViewBrowser"), QStringLiteral("&weiteres Web Browser - Fenster"), 1},
-        {QStringLiteral("Favoriten"), QStringLiteral("&Favoriten"), 0},
-        {QStringLiteral("mnuHelp"), QStringLiteral("&?"), 0},
-        {QStringLiteral("mnuHelpContents"), QStringLiteral("&Inhalt"), 1},
-        {QStringLiteral("mnuHelpBar1"), {}, 1, {}, true},
-        {QStringLiteral("mnuHelpAbout"), QStringLiteral("In&fo über ZARVOBrowser..."), 1},
+    static const std::vector<Menu> table = {
+        Menu({QStringLiteral("mnuFile"), QStringLiteral("&Datei"), 0}, &frmMain::mnuFile),
+        Menu({QStringLiteral("mnuFilePrint"), QStringLiteral("&Drucken..."), 1, QKeySequence(Qt::CTRL | Qt::Key_P)},
+             &frmMain::mnuFilePrint)
+            .on(triggered, &frmMain::mnuFilePrint_Click),
+        Menu({QStringLiteral("offnen"), QStringLiteral("Ö&ffnen"), 1}, &frmMain::offnen).on(triggered, &frmMain::offnen_Click),
+        Menu({QStringLiteral("mnuFileBar4"), {}, 1, {}, true}, &frmMain::mnuFileBar4),
+        Menu({QStringLiteral("mnuFileMRU"), QStringLiteral("&Stop (Laden beenden)"), 1}, &frmMain::mnuFileMRU)
+            .on(triggered, &frmMain::mnuFileMRU_Click),
+        Menu({QStringLiteral("mnuFileBar6"), {}, 1, {}, true}, &frmMain::mnuFileBar6),
+        Menu({QStringLiteral("mnuFileExit"), QStringLiteral("&Beenden"), 1}, &frmMain::mnuFileExit)
+            .on(triggered, &frmMain::mnuFileExit_Click),
+        Menu({QStringLiteral("mnuView"), QStringLiteral("&Ansicht"), 0}, &frmMain::mnuView),
+        Menu({QStringLiteral("mnuViewBar2"), {}, 1, {}, true}, &frmMain::mnuViewBar2),
+        Menu({QStringLiteral("mnuViewRefresh"), QStringLiteral("&Aktualisieren"), 1}, &frmMain::mnuViewRefresh)
+            .on(triggered, &frmMain::mnuViewRefresh_Click),
+        Menu({QStringLiteral("mnuViewOptions"), QStringLiteral("&Optionen..."), 1}, &frmMain::mnuViewOptions)
+            .on(triggered, &frmMain::mnuViewOptions_Click),
+        Menu({QStringLiteral("mnuViewBrowser"), QStringLiteral("&weiteres Web Browser - Fenster"), 1},
+             &frmMain::mnuViewBrowser)
+            .on(triggered, &frmMain::mnuViewBrowser_Click),
+        Menu({QStringLiteral("Favoriten"), QStringLiteral("&Favoriten"), 0}, &frmMain::Favoriten)
+            .on(triggered, &frmMain::Favoriten_Click),
+        Menu({QStringLiteral("mnuHelp"), QStringLiteral("&?"), 0}, &frmMain::mnuHelp),
+        Menu({QStringLiteral("mnuHelpContents"), QStringLiteral("&Inhalt"), 1}, &frmMain::mnuHelpContents)
+            .on(triggered, &frmMain::mnuHelpContents_Click),
+        Menu({QStringLiteral("mnuHelpBar1"), {}, 1, {}, true}, &frmMain::mnuHelpBar1),
+        Menu({QStringLiteral("mnuHelpAbout"), QStringLiteral("In&fo über ZARVOBrowser..."), 1}, &frmMain::mnuHelpAbout)
+            .on(triggered, &frmMain::mnuHelpAbout_Click),
     };
     return table;
 }
@@ -106,117 +174,12 @@ frmMain::frmMain()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(layout::dialogFont());
-
-    QWidget *area = client();
-    const auto widgets = layout::build(area, controlTable());
-    Label1 = qobject_cast<QLabel *>(widgets[QStringLiteral("Label1")]);
-    Text1 = qobject_cast<QLineEdit *>(widgets[QStringLiteral("Text1")]);
-    Command1 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command1")]);
-    Command4 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command4")]);
-    Command5 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command5")]);
-    Command6 = qobject_cast<QToolButton *>(widgets[QStringLiteral("Command6")]);
-    Command7 = qobject_cast<QToolButton *>(widgets[QStringLiteral("Command7")]);
-    Command2 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command2")]);
-    Check1 = qobject_cast<QCheckBox *>(widgets[QStringLiteral("Check1")]);
-    Label5 = qobject_cast<QLabel *>(widgets[QStringLiteral("Label5")]);
-    Command6->setFocusPolicy(Qt::StrongFocus);
-    Command7->setFocusPolicy(Qt::StrongFocus);
-    Check1->setChecked(true);
-    Check1->raise(); // the box lies in front of its label
-
-    // The placeholders of the table mark where the status bar, the engine and the progress
-    // bar go.
-    auto replace = [&](const QString &name, QWidget *real) {
-        QWidget *placeholder = widgets[name];
-        real->setObjectName(name);
-        real->setGeometry(placeholder->geometry());
-        real->stackUnder(placeholder);
-        delete placeholder;
-    };
-    sbStatusBar = new StatusBar({{StatusBar::PanelKind::Text, 1440, true},
-                                 {StatusBar::PanelKind::Date, 1440, false},
-                                 {StatusBar::PanelKind::Time, 1440, false},
-                                 {StatusBar::PanelKind::Text, 1440, true}},
-                                area);
-    replace(QStringLiteral("sbStatusBar"), sbStatusBar);
-    WebBrowser1 = createWebEngine(area);
-    replace(QStringLiteral("WebBrowser1"), WebBrowser1->widget());
-    ProgressBar1 = new ProgressBar(area);
-    replace(QStringLiteral("ProgressBar1"), ProgressBar1);
-    ProgressBar1->raise(); // lies on the status bar, in front of it
+    layout::make(*this, client(), controlTable());
+    layout::make(*this, menuBar(), menuTable());
     dlgCommonDialog = new CommonDialog(this);
-
-    const auto actions = layout::buildMenus(menuBar(), menuTable());
-    auto action = [&](const char *name) { return actions.value(QString::fromLatin1(name)); };
-    mnuFile = action("mnuFile");
-    mnuFilePrint = action("mnuFilePrint");
-    offnen = action("offnen");
-    mnuFileBar4 = action("mnuFileBar4");
-    mnuFileMRU = action("mnuFileMRU");
-    mnuFileBar6 = action("mnuFileBar6");
-    mnuFileExit = action("mnuFileExit");
-    mnuView = action("mnuView");
-    mnuViewBar2 = action("mnuViewBar2");
-    mnuViewRefresh = action("mnuViewRefresh");
-    mnuViewOptions = action("mnuViewOptions");
-    mnuViewBrowser = action("mnuViewBrowser");
-    Favoriten = action("Favoriten");
-    mnuHelp = action("mnuHelp");
-    mnuHelpContents = action("mnuHelpContents");
-    mnuHelpBar1 = action("mnuHelpBar1");
-    mnuHelpAbout = action("mnuHelpAbout");
-
-    QWidget::setTabOrder(WebBrowser1->widget(), Text1);
-    QWidget::setTabOrder(Text1, Command1);
-    QWidget::setTabOrder(Command1, Command4);
-    QWidget::setTabOrder(Command4, Command5);
-    QWidget::setTabOrder(Command5, Command6);
-    QWidget::setTabOrder(Command6, Command7);
-    QWidget::setTabOrder(Command7, Command2);
-    QWidget::setTabOrder(Command2, Check1);
-
     setFixedClientSize(15195, 10290);
     placeClientAt(45, 615);
-    wire();
     wireKeys();
-}
-
-void frmMain::wire()
-{
-    auto on = [this](auto *sender, auto signal, void (frmMain::*handler)()) {
-        connect(sender, signal, this, [this, handler] { dispatch([&] { (this->*handler)(); }); });
-    };
-    on(Command1, &QPushButton::clicked, &frmMain::Command1_Click);
-    connect(Text1, &QLineEdit::returnPressed, this, [this] {
-        int key = 13;
-        dispatch([&] { Text1_KeyPress(key); });
-    });
-    on(Command6, &QToolButton::clicked, &frmMain::Command6_Click);
-    on(Command7, &QToolButton::clicked, &frmMain::Command7_Click);
-    on(Command4, &QPushButton::clicked, &frmMain::Command4_Click);
-    on(Command2, &QPushButton::clicked, &frmMain::Command2_Click);
-    on(Command5, &QPushButton::clicked, &frmMain::Command5_Click);
-    on(mnuFilePrint, &QAction::triggered, &frmMain::mnuFilePrint_Click);
-    on(offnen, &QAction::triggered, &frmMain::offnen_Click);
-    on(mnuFileMRU, &QAction::triggered, &frmMain::mnuFileMRU_Click);
-    on(mnuFileExit, &QAction::triggered, &frmMain::mnuFileExit_Click);
-    on(mnuViewRefresh, &QAction::triggered, &frmMain::mnuViewRefresh_Click);
-    on(mnuViewOptions, &QAction::triggered, &frmMain::mnuViewOptions_Click);
-    on(mnuViewBrowser, &QAction::triggered, &frmMain::mnuViewBrowser_Click);
-    on(Favoriten, &QAction::triggered, &frmMain::Favoriten_Click);
-    on(mnuHelpContents, &QAction::triggered, &frmMain::mnuHelpContents_Click);
-    on(mnuHelpAbout, &QAction::triggered, &frmMain::mnuHelpAbout_Click);
-
-    on(WebBrowser1, &WebEngine::DownloadBegin, &frmMain::WebBrowser1_DownloadBegin);
-    connect(WebBrowser1, &WebEngine::ProgressChange, this,
-            [this](int p, int max) { dispatch([&] { WebBrowser1_ProgressChange(p, max); }); });
-    connect(WebBrowser1, &WebEngine::DocumentComplete, this,
-            [this](const QString &url) { dispatch([&] { WebBrowser1_DocumentComplete(url); }); });
-    connect(WebBrowser1, &WebEngine::NavigateError, this,
-            [this](const QString &url, int code) { dispatch([&] { WebBrowser1_NavigateError(url, code); }); });
-    WebBrowser1->setNewWindowHandler([this](WebEngine *&ppDisp, bool &Cancel) {
-        dispatch([&] { WebBrowser1_NewWindow2(ppDisp, Cancel); });
-    });
 }
 
 // The browser keys run the handlers of the buttons and menu entries that do the same.
@@ -241,12 +204,6 @@ void frmMain::wireKeys()
     keys.findNext = [this] { FindAgain_Key(false); };
     keys.findPrevious = [this] { FindAgain_Key(true); };
     browserkeys::install(this, keys);
-
-    // Names for screen readers where a control shows no text of its own: the check box is
-    // named by its label beside it.
-    Check1->setAccessibleName(Label5->text());
-    Text1->setAccessibleName(Label1->text());
-    WebBrowser1->widget()->setAccessibleName(QStringLiteral("Seite"));
 }
 
 bool frmMain::FileExists(const QString &FileName) const
@@ -265,7 +222,7 @@ void frmMain::Form_Load()
             const QString why = failure == ErrInputPastEnd
                 ? QStringLiteral("Die Datei mit der Startadresse (StartSite.brw) ist leer.")
                 : QStringLiteral("Die Datei mit der Startadresse (StartSite.brw) konnte nicht gelesen werden.");
-            ui().messageBox(why + QStringLiteral(" Bitte neu anlegen unter Ansicht - Optionen. Fehlernummer: ")
+            boxes().messageBox(why + QStringLiteral(" Bitte neu anlegen unter Ansicht - Optionen. Fehlernummer: ")
                                 + QString::number(failure),
                             QStringLiteral("Achtung"), MsgIcon::Warning);
             Startadresse.clear();
@@ -273,7 +230,7 @@ void frmMain::Form_Load()
         }
         WebBrowser1->Navigate(Startadresse);
     } else {
-        ui().messageBox(kMissingStartFile, QStringLiteral("Achtung"), MsgIcon::Information);
+        boxes().messageBox(kMissingStartFile, QStringLiteral("Achtung"), MsgIcon::Information);
         Text1->setText(QStringLiteral("http://"));
     }
 }
@@ -323,14 +280,14 @@ void frmMain::Text1_KeyPress(int &KeyAscii)
 void frmMain::Command6_Click()
 {
     if (runToEnd([&] { WebBrowser1->GoBack(); }) != 0)
-        ui().beep();
+        boxes().beep();
 }
 
 // Failure handling: jump to the end, which beeps, as going back does.
 void frmMain::Forward_Key()
 {
     if (runToEnd([&] { WebBrowser1->GoForward(); }) != 0)
-        ui().beep();
+        boxes().beep();
 }
 
 // Failure handling: none.
@@ -403,7 +360,7 @@ void frmMain::offnen_Click()
         WebBrowser1->Navigate(fileName);
     });
     if (failure != 0)
-        ui().messageBox(QStringLiteral("Fehler beim Öffnen der gewünschten Datei ") + QString::number(failure),
+        boxes().messageBox(QStringLiteral("Fehler beim Öffnen der gewünschten Datei ") + QString::number(failure),
                         QStringLiteral("Fehler"), MsgIcon::Warning);
 }
 
@@ -497,7 +454,7 @@ void frmMain::WebBrowser1_DocumentComplete(const QString &URL)
 // Failure handling: none.
 void frmMain::WebBrowser1_NavigateError(const QString &URL, int StatusCode)
 {
-    ui().messageBox(QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen"),
+    boxes().messageBox(QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen"),
                     QStringLiteral("Fehler"), MsgIcon::Error);
     ShowErrorPage(StatusCode, URL);
 }
@@ -515,7 +472,7 @@ void frmMain::WebBrowser1_NewWindow2(WebEngine *&ppDisp, bool &Cancel)
         popup->mnuViewOptions->setEnabled(false);
         popup->Favoriten->setEnabled(false);
     });
-    ui().beep();
+    boxes().beep();
 }
 
 QString frmMain::errorPageAddress(int StatusCode, const QString &URL)
@@ -527,21 +484,10 @@ QString frmMain::errorPageAddress(int StatusCode, const QString &URL)
 void frmMain::ShowErrorPage(int StatusCode, const QString &URL)
 {
     QString address;
-    WebEngine *engine = nullptr;
     resumeEachStep({
         [&] { address = errorPageAddress(StatusCode, URL); },
-        [&] { engine = WebBrowser1; },
-        [&] {
-            if (!engine)
-                fail(ErrObjectNotSet);
-            engine->setSilent(true);
-        },
-        [&] {
-            if (!engine)
-                fail(ErrObjectNotSet);
-            engine->Navigate(address);
-        },
-        [&] { engine = nullptr; },
+        [&] { WebBrowser1->setSilent(true); },
+        [&] { WebBrowser1->Navigate(address); },
     });
 }
 

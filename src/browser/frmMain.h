@@ -32,28 +32,31 @@ public:
     // The window's start address; empty until the load handler reads it.
     QString Startadresse;
 
-    StatusBar *sbStatusBar;
-    WebEngine *WebBrowser1;
-    QLabel *Label1;
-    QLineEdit *Text1;
-    QPushButton *Command1;
-    QPushButton *Command4;
-    QPushButton *Command5;
-    QToolButton *Command6;
-    QToolButton *Command7;
-    ProgressBar *ProgressBar1;
-    QPushButton *Command2;
-    QCheckBox *Check1;
-    QLabel *Label5;
-    CommonDialog *dlgCommonDialog;
+    StatusBar *sbStatusBar = nullptr;
+    WebEngine *WebBrowser1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QPushButton *Command5 = nullptr;
+    QToolButton *Command6 = nullptr;
+    QToolButton *Command7 = nullptr;
+    ProgressBar *ProgressBar1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QCheckBox *Check1 = nullptr;
+    QLabel *Label5 = nullptr;
+    CommonDialog *dlgCommonDialog = nullptr;
 
-    QAction *mnuFile, *mnuFilePrint, *offnen, *mnuFileBar4, *mnuFileMRU, *mnuFileBar6, *mnuFileExit;
-    QAction *mnuView, *mnuViewBar2, *mnuViewRefresh, *mnuViewOptions, *mnuViewBrowser;
-    QAction *Favoriten;
-    QAction *mnuHelp, *mnuHelpContents, *mnuHelpBar1, *mnuHelpAbout;
+    QAction *mnuFile = nullptr, *mnuFilePrint = nullptr, *offnen = nullptr, *mnuFileBar4 = nullptr,
+            *mnuFileMRU = nullptr, *mnuFileBar6 = nullptr, *mnuFileExit = nullptr;
+    QAction *mnuView = nullptr, *mnuViewBar2 = nullptr, *mnuViewRefresh = nullptr, *mnuViewOptions = nullptr,
+            *mnuViewBrowser = nullptr;
+    QAction *Favoriten = nullptr;
+    QAction *mnuHelp = nullptr, *mnuHelpContents = nullptr, *mnuHelpBar1 = nullptr, *mnuHelpAbout = nullptr;
 
-    static const std::vector<layout::Control> &controlTable();
-    static const std::vector<layout::MenuItem> &menuTable();
+    // The window: its controls in the order of the tab key, and its menu bar.
+    static const std::vector<layout::Row<frmMain>> &controlTable();
+    static const std::vector<layout::MenuRow<frmMain>> &menuTable();
 
     // Composes the error page address for a failed navigation.
     static QString errorPageAddress(int StatusCode, const QString &URL);
@@ -103,7 +106,6 @@ protected:
     void Form_Unload(int &Cancel) override;
 
 private:
-    void wire();
     void wireKeys();
 };
 

@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 #include "platform/ui.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,8 +21,8 @@
 
 namespace zarvo {
 
-using layout::Control;
 using layout::Kind;
+using Row = layout::Row<frmAbout1>;
 
 namespace {
 
@@ -29,18 +30,16 @@ const QString kUnavailable = QStringLiteral("System-Informationen sind augenblic
 const QString kMsInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString kSharedToolsKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 
-// A line of the form: drawn from one end point to the other, in its colour and width (pixels).
-// Only horizontal lines are needed here.
+// A line of the form, in its colour; its row gives the place from one end point to the other
+// (one pixel longer than their distance) and its width.
 class LineShape final : public QWidget
 {
 public:
-    LineShape(QWidget *parent, int x1, int x2, int y, QColor color, int widthPx)
+    LineShape(QWidget *parent, QColor color)
         : QWidget(parent)
         , m_color(color)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        const int left = twips::px(x1);
-        setGeometry(left, twips::px(y), twips::px(x2) - left + 1, widthPx);
     }
 
 protected:
@@ -50,21 +49,91 @@ private:
     QColor m_color;
 };
 
+layout::Made whiteLine(QWidget *parent)
+{
+    auto *line = new LineShape(parent, QColor(255, 255, 255));
+    return {line, line};
+}
+
+layout::Made greyLine(QWidget *parent)
+{
+    auto *line = new LineShape(parent, QColor(128, 128, 128));
+    return {line, line};
+}
+
+template<int i>
+void lineElement(frmAbout1 &w, QObject *line)
+{
+    w.Line1[i] = static_cast<QWidget *>(line);
+}
+
+void wordWrap(QLabel *label)
+{
+    label->setWordWrap(true);
+}
+
+constexpr auto clicked = &QAbstractButton::clicked;
+
 } // namespace
 
-const std::vector<Control> &frmAbout1::controlTable()
+const std::vector<Row> &frmAbout1::controlTable()
 {
-    static const std::vector<Control> table = {
-        {QStringLiteral("picIcon"), Kind::Picture, {}, 240, 240, 540, 540, {}, {}, QStringLiteral(":/images/zarvo.png")},
-        {QStringLiteral("lblTitle"), Kind::Label, {}, 1680, 840, 3885, 480, {}, {}, {}},
-        {QStringLiteral("lblVersion"), Kind::Label, {}, 1680, 1560, 3885, 225, {}, {}, {}},
-        {QStringLiteral("Label3"), Kind::Label, QStringLiteral("kompakter Internetbrowser"), 1680, 2040, 3855, 855, {}, {}, {}},
-        {QStringLiteral("Label1"), Kind::Label, QStringLiteral("© 2026 Zarvo Software"), 5880, 1440, 1215, 615, {}, {}, {}},
-        {QStringLiteral("Label2"), Kind::Label, QStringLiteral("Idee und Programmierung: Jonas Zarvowski"), 1560, 4080, 4095, 255, {}, {}, {}},
-        {QStringLiteral("Image2"), Kind::Picture, {}, 5760, 240, 1335, 975, {}, {}, QStringLiteral(":/images/picture-right.jpg")},
-        {QStringLiteral("Image1"), Kind::Picture, {}, 0, 1080, 1455, 1095, {}, {}, QStringLiteral(":/images/picture-left.jpg")},
-        {QStringLiteral("cmdOK"), Kind::Button, QStringLiteral("&OK"), 5760, 3360, 1260, 345, {}, {}, {}},
-        {QStringLiteral("cmdSysInfo"), Kind::Button, QStringLiteral("&System-Info..."), 5760, 3840, 1245, 345, {}, {}, {}},
+    static const std::vector<Row> table = {
+        // The picture box sizes itself to its 32 x 32 icon and keeps its sunken border.
+        Row({QStringLiteral("picIcon"), Kind::Picture, {}, 240, 240, 540, 540, {}, {}, QStringLiteral(":/images/zarvo.png")},
+            &frmAbout1::picIcon)
+            .with([](frmAbout1 &w) {
+                w.picIcon->setScaledContents(false);
+                w.picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                w.picIcon->setLineWidth(2);
+                w.picIcon->setAlignment(Qt::AlignCenter);
+                // Through QIcon, so that a scaled screen gets the sharper drawing where there is one.
+                w.picIcon->setPixmap(QIcon(QStringLiteral(":/images/zarvo.png")).pixmap(QSize(32, 32)));
+            }),
+        Row({QStringLiteral("lblTitle"), Kind::Label, {}, 1680, 840, 3885, 480, {}, {}, {}}, &frmAbout1::lblTitle)
+            .with([](frmAbout1 &w) {
+                wordWrap(w.lblTitle);
+                QPalette black = w.lblTitle->palette();
+                black.setColor(QPalette::WindowText, Qt::black);
+                w.lblTitle->setPalette(black);
+            }),
+        Row({QStringLiteral("lblVersion"), Kind::Label, {}, 1680, 1560, 3885, 225, {}, {}, {}}, &frmAbout1::lblVersion)
+            .with([](frmAbout1 &w) { wordWrap(w.lblVersion); }),
+        Row({QStringLiteral("Label3"), Kind::Label, QStringLiteral("kompakter Internetbrowser"), 1680, 2040, 3855, 855, {},
+             {}, {}},
+            &frmAbout1::Label3)
+            .with([](frmAbout1 &w) { wordWrap(w.Label3); }),
+        Row({QStringLiteral("Label1"), Kind::Label, QStringLiteral("© 2026 Zarvo Software"), 5880, 1440, 1215, 615, {}, {},
+             {}},
+            &frmAbout1::Label1)
+            .with([](frmAbout1 &w) { wordWrap(w.Label1); }),
+        Row({QStringLiteral("Label2"), Kind::Label, QStringLiteral("Idee und Programmierung: Jonas Zarvowski"), 1560, 4080,
+             4095, 255, {}, {}, {}},
+            &frmAbout1::Label2)
+            .with([](frmAbout1 &w) { wordWrap(w.Label2); }),
+        Row({QStringLiteral("Image2"), Kind::Picture, {}, 5760, 240, 1335, 975, {}, {},
+             QStringLiteral(":/images/picture-right.jpg")},
+            &frmAbout1::Image2),
+        Row({QStringLiteral("Image1"), Kind::Picture, {}, 0, 1080, 1455, 1095, {}, {},
+             QStringLiteral(":/images/picture-left.jpg")},
+            &frmAbout1::Image1),
+        // Enter presses the focused button; elsewhere it presses cmdOK (keyPressEvent), Esc too.
+        Row({QStringLiteral("cmdOK"), Kind::Button, QStringLiteral("&OK"), 5760, 3360, 1260, 345, {}, {}, {}},
+            &frmAbout1::cmdOK)
+            .on(clicked, &frmAbout1::cmdOK_Click)
+            .with([](frmAbout1 &w) {
+                w.cmdOK->setDefault(true);
+                w.cmdOK->setAutoDefault(true);
+                w.cmdOK->setFocus();
+            }),
+        Row({QStringLiteral("cmdSysInfo"), Kind::Button, QStringLiteral("&System-Info..."), 5760, 3840, 1245, 345, {}, {},
+             {}},
+            &frmAbout1::cmdSysInfo)
+            .on(clicked, &frmAbout1::cmdSysInfo_Click)
+            .with([](frmAbout1 &w) { w.cmdSysInfo->setAutoDefault(true); }),
+        // The separator: the grey line lies on the upper row of the white one, an etched line.
+        Row({QStringLiteral("Line1_0"), Kind::Custom, {}, 720, 3120, 5565, 30, {}, {}, {}, whiteLine}, lineElement<0>),
+        Row({QStringLiteral("Line1_1"), Kind::Custom, {}, 720, 3120, 5580, 15, {}, {}, {}, greyLine}, lineElement<1>),
     };
     return table;
 }
@@ -77,51 +146,7 @@ frmAbout1::frmAbout1()
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(layout::dialogFont());
-
-    QWidget *area = client();
-    const auto w = layout::build(area, controlTable());
-    auto label = [&](const char *name) { return qobject_cast<QLabel *>(w.value(QString::fromLatin1(name))); };
-    picIcon = label("picIcon");
-    lblTitle = label("lblTitle");
-    lblVersion = label("lblVersion");
-    Label3 = label("Label3");
-    Label1 = label("Label1");
-    Label2 = label("Label2");
-    Image2 = label("Image2");
-    Image1 = label("Image1");
-    cmdOK = qobject_cast<QPushButton *>(w.value(QStringLiteral("cmdOK")));
-    cmdSysInfo = qobject_cast<QPushButton *>(w.value(QStringLiteral("cmdSysInfo")));
-
-    // The picture box sizes itself to its 32 x 32 icon and keeps its sunken border.
-    picIcon->setScaledContents(false);
-    picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    picIcon->setLineWidth(2);
-    picIcon->setAlignment(Qt::AlignCenter);
-    // Through QIcon, so that a scaled screen gets the sharper drawing where there is one.
-    picIcon->setPixmap(QIcon(QStringLiteral(":/images/zarvo.png")).pixmap(QSize(32, 32)));
-
-    for (QLabel *l : {lblTitle, lblVersion, Label3, Label1, Label2})
-        l->setWordWrap(true);
-    QPalette black = lblTitle->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    lblTitle->setPalette(black);
-
-    // The grey line lies on the upper row of the white one: an etched separator.
-    Line1[0] = new LineShape(area, 720, 6269, 3120, QColor(255, 255, 255), 2);
-    Line1[1] = new LineShape(area, 720, 6284, 3120, QColor(128, 128, 128), 1);
-    Line1[0]->setObjectName(QStringLiteral("Line1_0"));
-    Line1[1]->setObjectName(QStringLiteral("Line1_1"));
-
-    // Enter presses the focused button; elsewhere it presses cmdOK (keyPressEvent), Esc too.
-    cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
-    cmdSysInfo->setAutoDefault(true);
-    QWidget::setTabOrder(cmdOK, cmdSysInfo);
-    cmdOK->setFocus();
-
-    connect(cmdOK, &QPushButton::clicked, this, [this] { dispatch([this] { cmdOK_Click(); }); });
-    connect(cmdSysInfo, &QPushButton::clicked, this, [this] { dispatch([this] { cmdSysInfo_Click(); }); });
-
+    layout::make(*this, client(), controlTable());
     setFixedClientSize(7380, 4365);
     placeClientAt(2340, 1935);
 }
@@ -183,7 +208,7 @@ void frmAbout1::StartSysInfo()
         started = true;
     });
     if (!started)
-        ui().messageBox(kUnavailable, appinfo::title(), MsgIcon::None);
+        boxes().messageBox(kUnavailable, appinfo::title(), MsgIcon::None);
 }
 
 // Failure handling: none of its own; the failure for a value of zero bytes goes to the caller.

@@ -19,19 +19,19 @@ class frmAbout1 : public Form
 public:
     frmAbout1();
 
-    QLabel *picIcon;
-    QLabel *lblTitle;
-    QLabel *lblVersion;
-    QLabel *Label3;
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Image2;
-    QLabel *Image1;
-    std::array<QWidget *, 2> Line1; // the separator: element 0 white, element 1 grey
-    QPushButton *cmdOK;
-    QPushButton *cmdSysInfo;
+    QLabel *picIcon = nullptr;
+    QLabel *lblTitle = nullptr;
+    QLabel *lblVersion = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Image2 = nullptr;
+    QLabel *Image1 = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdSysInfo = nullptr;
+    std::array<QWidget *, 2> Line1 = {}; // the separator: element 0 white, element 1 grey
 
-    static const std::vector<layout::Control> &controlTable();
+    static const std::vector<layout::Row<frmAbout1>> &controlTable();
 
     void cmdOK_Click();
     void cmdSysInfo_Click();

@@ -72,12 +72,4 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-bool canEncode(const QString &text)
-{
-    for (QChar c : text)
-        if (byteFor(c.unicode()) < 0)
-            return false;
-    return true;
-}
-
 } // namespace zarvo::ansi

@@ -14,6 +14,5 @@ QByteArray encode(const QString &text);
 // The same into out, which has room for text.size() bytes; returns the bytes written (fewer
 // than text.size() where a surrogate pair became one '?').
 qsizetype encodeTo(QStringView text, char *out);
-bool canEncode(const QString &text);
 
 } // namespace zarvo::ansi

@@ -12,9 +12,10 @@ QString &programDirOverride()
 } // namespace
 
 QString title() { return QStringLiteral("ZARVOBrowser mini"); }
-int versionMajor() { return 1; }
-int versionMinor() { return 0; }
-int versionRevision() { return 1; }
+// The version number is set once, in the project's CMake file.
+int versionMajor() { return ZARVO_VERSION_MAJOR; }
+int versionMinor() { return ZARVO_VERSION_MINOR; }
+int versionRevision() { return ZARVO_VERSION_PATCH; }
 
 QString versionText()
 {

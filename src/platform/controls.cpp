@@ -123,11 +123,6 @@ void ProgressBar::setValueF(float value)
 
 namespace zarvo {
 
-QSize CommandButton::sizeHint() const
-{
-    return QPushButton::sizeHint();
-}
-
 void CommandButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
@@ -153,7 +148,7 @@ CommonDialog::CommonDialog(QWidget *owner)
 
 void CommonDialog::ShowOpen()
 {
-    FileName = ui().openFileName(m_owner, FileName);
+    FileName = fileDialogs().openFileName(m_owner, FileName);
 }
 
 void CheckBox::paintEvent(QPaintEvent *event)

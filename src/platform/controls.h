@@ -64,7 +64,6 @@ class CommandButton : public QPushButton
     Q_OBJECT
 public:
     using QPushButton::QPushButton;
-    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -211,9 +211,10 @@ void endSession()
         [] {
             if (WindowList::Count() > 0)
                 dispatch([] { WindowList::Item(0)->Unload(); });
-            // Windows that a nested close left behind close too.
-            while (WindowList::Count() > 0)
-                WindowList::Item(WindowList::Count() - 1)->Unload();
+            // Windows that a nested close left behind close too, newest first, each asked once:
+            // one that refused to close stays, and the loop still comes to its end.
+            for (int i = WindowList::Count() - 1; i >= 0; i = std::min(i - 1, WindowList::Count() - 1))
+                WindowList::Item(i)->Unload();
         },
         Qt::QueuedConnection);
 }

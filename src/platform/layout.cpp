@@ -13,9 +13,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QSet>
 #include <limits>
 
 namespace zarvo::layout {
@@ -52,12 +52,33 @@ void place(QWidget *widget, int left, int top, int width, int height)
     widget->setGeometry(twips::px(left), twips::px(top), twips::px(width), twips::px(height));
 }
 
+void setWidthTwips(QWidget *widget, int widthTwips)
+{
+    if (widthTwips < 0)
+        fail(ErrInvalidProperty);
+    widget->resize(twips::px(widthTwips), widget->height());
+}
+
+void setHeightTwips(QWidget *widget, int heightTwips)
+{
+    if (heightTwips < 0)
+        fail(ErrInvalidProperty);
+    widget->resize(widget->width(), twips::px(heightTwips));
+}
+
+int bottomTwips(const QWidget *widget)
+{
+    return twips::fromPx(widget->y()) + twips::fromPx(widget->height());
+}
+
 // Text boxes take the whole text they are given, in place of Qt's limit of 32,767 characters.
 constexpr int kWholeText = std::numeric_limits<int>::max();
 
-static QWidget *create(QWidget *parent, const Control &c)
+static QWidget *createWidget(QWidget *parent, const Control &c)
 {
     switch (c.kind) {
+    case Kind::Custom:
+        return nullptr;
     case Kind::Label: {
         auto *w = new QLabel(c.text, parent);
         w->setTextFormat(Qt::PlainText);
@@ -103,36 +124,67 @@ static QWidget *create(QWidget *parent, const Control &c)
             w->setPixmap(QPixmap(c.picture));
         return w;
     }
-    case Kind::ProgressBar: {
-        auto *w = new QProgressBar(parent);
-        w->setRange(0, 100);
-        w->setValue(0);
-        w->setTextVisible(false);
-        return w;
-    }
     }
     return nullptr;
 }
 
-QHash<QString, QWidget *> build(QWidget *parent, const std::vector<Control> &controls)
+Made progressBar(QWidget *parent)
 {
-    QHash<QString, QWidget *> byName;
-    for (const Control &c : controls) {
-        QWidget *w = create(parent, c);
-        w->setObjectName(c.name);
-        if (!c.font.family.isEmpty())
-            w->setFont(font(c.font));
-        if (!c.toolTip.isEmpty())
-            w->setToolTip(c.toolTip);
-        place(w, c.left, c.top, c.width, c.height);
-        byName.insert(c.name, w);
-    }
-    return byName;
+    auto *bar = new ProgressBar(parent);
+    return {bar, bar};
 }
 
-QHash<QString, QAction *> buildMenus(QMenuBar *bar, const std::vector<MenuItem> &items)
+void misfit(const QString &name)
 {
-    QHash<QString, QAction *> byName;
+    qFatal("Window table: the control \"%s\" does not fit its member or stands twice", qPrintable(name));
+}
+
+Made create(QWidget *parent, const Control &c)
+{
+    Made m{nullptr, nullptr};
+    if (c.kind == Kind::Custom) {
+        if (!c.make)
+            misfit(c.name);
+        m = c.make(parent);
+    } else {
+        m.widget = createWidget(parent, c);
+        m.object = m.widget;
+    }
+    QWidget *w = m.widget;
+    w->setObjectName(c.name);
+    if (!c.font.family.isEmpty())
+        w->setFont(font(c.font));
+    if (!c.toolTip.isEmpty())
+        w->setToolTip(c.toolTip);
+    place(w, c.left, c.top, c.width, c.height);
+    return m;
+}
+
+void chainTabOrder(const std::vector<QWidget *> &widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : widgets) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+void checkNamesUnique(const std::vector<QString> &names)
+{
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        if (seen.contains(name))
+            misfit(name);
+        seen.insert(name);
+    }
+}
+
+std::vector<QAction *> buildMenus(QMenuBar *bar, const std::vector<MenuItem> &items)
+{
+    std::vector<QAction *> actions;
     QMenu *current = nullptr;
     for (size_t i = 0; i < items.size(); ++i) {
         const MenuItem &item = items[i];
@@ -144,26 +196,28 @@ QHash<QString, QAction *> buildMenus(QMenuBar *bar, const std::vector<MenuItem> 
                 // Every line stands where the table puts it, also as a menu's first entry.
                 current->setSeparatorsCollapsible(false);
                 current->menuAction()->setObjectName(item.name);
-                byName.insert(item.name, current->menuAction());
+                actions.push_back(current->menuAction());
             } else {
                 current = nullptr;
                 QAction *a = bar->addAction(item.caption);
                 a->setObjectName(item.name);
-                byName.insert(item.name, a);
+                actions.push_back(a);
             }
             continue;
         }
-        if (!current)
+        if (!current) {
+            actions.push_back(nullptr); // an item without its menu: its member cannot be filled
             continue;
+        }
         QAction *a = item.separator ? current->addSeparator() : current->addAction(item.caption);
         a->setObjectName(item.name);
         if (!item.shortcut.isEmpty()) {
             a->setShortcut(item.shortcut);
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        byName.insert(item.name, a);
+        actions.push_back(a);
     }
-    return byName;
+    return actions;
 }
 
 } // namespace zarvo::layout

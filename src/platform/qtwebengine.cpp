@@ -1,38 +1,29 @@
 #include "qtwebengine.h"
 
-#include "appinfo.h"
-#include "downloads.h"
-#include "spellcheck.h"
+#include "engineprofile.h"
 #include "forms.h"
 #include "failure.h"
+#include "inlinepages.h"
 #include "ui.h"
 
 #include <QAuthenticator>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QPrinter>
 #include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
 #include <QWebEngineCertificateError>
-#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 #include <QWebEngineFindTextResult>
 #include <memory>
@@ -40,42 +31,10 @@
 namespace zarvo {
 namespace {
 
-const QByteArray kInlineScheme = QByteArrayLiteral("zarvo-about");
 constexpr int kAbortedByEngine = -3; // a navigation that turned into a download, or was replaced
 constexpr int kInvalidUrl = -300;    // the engine's number for an address it cannot load
 constexpr int kLoadStartWaitMs = 1000;
 constexpr int kPrintEndWaitMs = 30000;
-
-// Inline pages by token, shared by every engine of the process.
-class InlinePages final : public QWebEngineUrlSchemeHandler
-{
-public:
-    void put(const QString &token, const QByteArray &html) { m_pages.insert(token, html); }
-    void drop(const QString &token) { m_pages.remove(token); }
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        const QString token = job->requestUrl().path().mid(1);
-        const auto it = m_pages.constFind(token);
-        if (it == m_pages.constEnd()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto *buffer = new QBuffer(job);
-        buffer->setData(*it);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(QByteArrayLiteral("text/html;charset=utf-8"), buffer);
-    }
-
-private:
-    QHash<QString, QByteArray> m_pages;
-};
-
-InlinePages &inlinePages()
-{
-    static auto *pages = new InlinePages;
-    return *pages;
-}
 
 QString crashNotice(const QString &address)
 {
@@ -90,31 +49,7 @@ QString crashNotice(const QString &address)
         .arg(link);
 }
 
-bool &privateProfileFlag()
-{
-    static bool flag = false;
-    return flag;
-}
-
 } // namespace
-
-void registerEngineSchemes()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QWebEngineUrlScheme scheme(kInlineScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
-
-// Runs before main: the schemes must be known before the application object exists.
-static const bool kSchemesRegistered = [] {
-    registerEngineSchemes();
-    return true;
-}();
 
 class QtEnginePage final : public QWebEnginePage
 {
@@ -135,12 +70,12 @@ protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override
     {
         if (dialogsAllowed())
-            ui().alert(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
+            pageDialogs().alert(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
     }
 
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override
     {
-        return dialogsAllowed() && ui().confirm(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
+        return dialogsAllowed() && pageDialogs().confirm(view(), origin(securityOrigin), msg, &m_engine->m_dialogsStopped);
     }
 
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
@@ -148,7 +83,7 @@ protected:
     {
         if (!dialogsAllowed())
             return false;
-        const auto answer = ui().prompt(view(), origin(securityOrigin), msg, defaultValue, &m_engine->m_dialogsStopped);
+        const auto answer = pageDialogs().prompt(view(), origin(securityOrigin), msg, defaultValue, &m_engine->m_dialogsStopped);
         if (!answer)
             return false;
         *result = *answer;
@@ -167,99 +102,13 @@ protected:
         QPointer<QtEnginePage> self(this);
         QTimer::singleShot(0, m_engine, [self, message, lineNumber, sourceID] {
             if (self)
-                ui().scriptError(self->view(), sourceID, lineNumber, message);
+                pageDialogs().scriptError(self->view(), sourceID, lineNumber, message);
         });
     }
 
 private:
     QtWebEngine *m_engine;
 };
-
-namespace {
-QWebEngineProfile *&profileSlot()
-{
-    static QWebEngineProfile *slot = nullptr;
-    return slot;
-}
-QWebEngineProfile *createProfile();
-} // namespace
-
-QWebEngineProfile *QtWebEngine::profile()
-{
-    if (!profileSlot())
-        profileSlot() = createProfile();
-    return profileSlot();
-}
-
-void QtWebEngine::releaseProfile()
-{
-    // Deleting the profile writes cookies and other stored data to disk.
-    delete profileSlot();
-    profileSlot() = nullptr;
-}
-
-namespace {
-QWebEngineProfile *createProfile()
-{
-    const QString storage =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zarvobrowser/profile");
-    QDir().mkpath(storage);
-    static QLockFile lock(storage + QStringLiteral("/instance.lock"));
-    lock.setStaleLockTime(0);
-    QWebEngineProfile *p = nullptr;
-    if (lock.tryLock(0)) {
-        p = new QWebEngineProfile(QStringLiteral("zarvobrowser"));
-        p->setPersistentStoragePath(storage);
-        p->setCachePath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                        + QStringLiteral("/zarvobrowser"));
-        p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-    } else {
-        // Another instance holds the profile: go on with a private one instead of failing.
-        p = new QWebEngineProfile();
-        privateProfileFlag() = true;
-    }
-    p->installUrlSchemeHandler(kInlineScheme, &inlinePages());
-    p->setHttpAcceptLanguage(QStringLiteral("de-DE,de;q=0.9,en;q=0.5"));
-    spellcheck::enable(p);
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty())
-        p->setDownloadPath(downloads);
-    QObject::connect(p, &QWebEngineProfile::downloadRequested, p, [](QWebEngineDownloadRequest *download) {
-        QWidget *parent = nullptr;
-        if (auto *page = qobject_cast<QWebEnginePage *>(download->page()))
-            parent = QWebEngineView::forPage(page);
-        const QString suggested =
-            QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-        const QString target = ui().saveFileName(parent, suggested);
-        if (target.isEmpty()) {
-            download->cancel();
-            return;
-        }
-        startDownload(download, target);
-    });
-    return p;
-}
-} // namespace
-
-bool QtWebEngine::profileIsPrivate()
-{
-    profile();
-    return privateProfileFlag();
-}
-
-QString QtWebEngine::homePage()
-{
-    QSettings settings(appinfo::title(), QStringLiteral("Engine"));
-    const QString fallback =
-        QUrl::fromLocalFile(appinfo::programDirectory() + QStringLiteral("/startseite.html")).toString();
-    return settings.value(QStringLiteral("HomePage"), fallback).toString();
-}
-
-QString QtWebEngine::searchPage()
-{
-    QSettings settings(appinfo::title(), QStringLiteral("Engine"));
-    return settings.value(QStringLiteral("SearchPage"), QStringLiteral("https://duckduckgo.com/?kl=de-de")).toString();
-}
 
 // The engine's view: as it goes, it takes the page with it while it can still let go of it.
 class EngineView final : public QWebEngineView
@@ -283,7 +132,7 @@ private:
 QtWebEngine::QtWebEngine(QWidget *parent)
     : WebEngine(parent)
     , m_view(new EngineView(this, parent))
-    , m_page(new QtEnginePage(profile(), this))
+    , m_page(new QtEnginePage(engineprofile::profile(), this))
 {
     QWebEngineSettings *s = m_page->settings();
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true); // until a window handles failures
@@ -326,7 +175,7 @@ QtWebEngine::QtWebEngine(QWidget *parent)
                 copy.rejectCertificate();
                 return;
             }
-            if (ui().acceptCertificate(self->m_view, copy.url().host(), copy.description()))
+            if (pageDialogs().acceptCertificate(self->m_view, copy.url().host(), copy.description()))
                 copy.acceptCertificate();
             else
                 copy.rejectCertificate();
@@ -337,7 +186,7 @@ QtWebEngine::QtWebEngine(QWidget *parent)
             *auth = QAuthenticator(); // cancels the request
             return;
         }
-        const auto answer = ui().login(m_view, host.isEmpty() ? url.host() : host, auth->realm(), proxy);
+        const auto answer = pageDialogs().login(m_view, host.isEmpty() ? url.host() : host, auth->realm(), proxy);
         if (!answer) {
             *auth = QAuthenticator();
             return;
@@ -595,12 +444,12 @@ void QtWebEngine::GoForward()
 
 void QtWebEngine::GoHome()
 {
-    Navigate(homePage());
+    Navigate(engineprofile::homePage());
 }
 
 void QtWebEngine::GoSearch()
 {
-    Navigate(searchPage());
+    Navigate(engineprofile::searchPage());
 }
 
 void QtWebEngine::Refresh()
@@ -649,7 +498,7 @@ void QtWebEngine::ExecWB(int command, int option)
         fail(ErrInvalidCall);
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(LocationName());
-    if (option == ExecPromptUser && !ui().printDialog(m_view, printer.get()))
+    if (option == ExecPromptUser && !fileDialogs().printDialog(m_view, printer.get()))
         return;
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
         // A PDF file chosen in the dialog gets the engine's own PDF, with real text in it,

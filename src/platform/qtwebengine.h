@@ -1,6 +1,9 @@
 #pragma once
-// The engine over Qt WebEngine.
+// The engine over Qt WebEngine: its operations, properties and events for one page. The
+// profile it shares with every other page is in engineprofile.h, the pages given as HTML in
+// inlinepages.h.
 
+#include "inlinepages.h"
 #include "webengine.h"
 
 #include <QElapsedTimer>
@@ -54,15 +57,6 @@ public:
     // Waits, for a bounded time, until a running print has ended.
     void finishPrinting();
 
-    // The engine's profile: persistent and named; private when another instance holds it.
-    static QWebEngineProfile *profile();
-    // At the program's end, after every page is gone: stores what the profile keeps.
-    static void releaseProfile();
-    static bool profileIsPrivate();
-    // Home and search page addresses, kept as platform settings.
-    static QString homePage();
-    static QString searchPage();
-
     // Converts an address text into what the engine loads. "about:" + HTML is served from
     // memory under a scheme of our own, so no size limit applies.
     QUrl urlFor(const QString &address);
@@ -97,8 +91,5 @@ private:
 
     friend class QtEnginePage;
 };
-
-// Registers the URL schemes the engine needs; must run before the application object exists.
-void registerEngineSchemes();
 
 } // namespace zarvo

@@ -23,4 +23,10 @@ QString GetSetting(const QString &appName, const QString &section, const QString
     return store.value(section + QLatin1Char('/') + key, fallback).toString();
 }
 
+QString GetStoreSetting(const QString &appName, const QString &store, const QString &key, const QString &fallback)
+{
+    QSettings values(QSettings::NativeFormat, QSettings::UserScope, appName, store);
+    return values.value(key, fallback).toString();
+}
+
 } // namespace zarvo::settings

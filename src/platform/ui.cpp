@@ -108,11 +108,11 @@ public:
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Datei speichern unter"), suggestedPath);
     }
 
-    bool printDialog(QWidget *parent, void *printer) override
+    bool printDialog(QWidget *parent, QPrinter *printer) override
     {
         if (ended())
             return false;
-        QPrintDialog dialog(static_cast<QPrinter *>(printer), parent);
+        QPrintDialog dialog(printer, parent);
         return dialog.exec() == QDialog::Accepted;
     }
 
@@ -252,10 +252,18 @@ public:
     }
 };
 
-Ui *&current()
+template<class Facility>
+Facility *&installed()
 {
-    static Ui *ui = nullptr;
-    return ui;
+    static Facility *facility = nullptr;
+    return facility;
+}
+
+template<class Facility>
+Facility &facility()
+{
+    Facility *f = installed<Facility>();
+    return f ? *f : static_cast<Facility &>(qtUi());
 }
 
 } // namespace
@@ -266,14 +274,25 @@ Ui &qtUi()
     return instance;
 }
 
-Ui &ui()
-{
-    return current() ? *current() : qtUi();
-}
+Boxes &boxes() { return facility<Boxes>(); }
+FileDialogs &fileDialogs() { return facility<FileDialogs>(); }
+PageDialogs &pageDialogs() { return facility<PageDialogs>(); }
+EventPump &eventPump() { return facility<EventPump>(); }
+Clock &monotonicClock() { return facility<Clock>(); }
+
+void setBoxes(Boxes *replacement) { installed<Boxes>() = replacement; }
+void setFileDialogs(FileDialogs *replacement) { installed<FileDialogs>() = replacement; }
+void setPageDialogs(PageDialogs *replacement) { installed<PageDialogs>() = replacement; }
+void setEventPump(EventPump *replacement) { installed<EventPump>() = replacement; }
+void setClock(Clock *replacement) { installed<Clock>() = replacement; }
 
 void setUi(Ui *replacement)
 {
-    current() = replacement;
+    setBoxes(replacement);
+    setFileDialogs(replacement);
+    setPageDialogs(replacement);
+    setEventPump(replacement);
+    setClock(replacement);
 }
 
 void endDialogs(bool end)

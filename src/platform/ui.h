@@ -1,11 +1,12 @@
 #pragma once
-// What the windows ask of the user interface beyond their own controls: message boxes, the
-// beep, the common dialogs, the engine's own dialogs, one pass of the event pump and the clock.
-// Tests install a recorder in place of the Qt implementation.
+// What the windows ask of the user interface beyond their own controls, one interface per
+// facility: message boxes and the beep, the common dialogs, the engine's own dialogs, one pass
+// of the event pump, and the clock. A test installs a double of the facilities it looks at.
 
 #include <QString>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace zarvo {
@@ -18,26 +19,37 @@ struct LoginAnswer
     QString password;
 };
 
-class Ui
+// Modal boxes with one OK button, and the beep.
+class Boxes
 {
 public:
-    virtual ~Ui() = default;
-
-    // Modal box with one OK button; an empty title stands for the application title.
+    virtual ~Boxes() = default;
+    // An empty title stands for the application title.
     virtual void messageBox(const QString &text, const QString &title, MsgIcon icon) = 0;
     virtual void beep() = 0;
+};
 
+// The common dialogs: opening, saving, printing.
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
     // The open-file dialog of the window parent (one per window, kept between openings), over
     // all files and holding fileName; a name typed that names no file is taken as well. Returns
     // the name it holds when closed: the one chosen, or fileName when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &fileName) = 0;
     // Where to save a download; empty means the user cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &suggestedPath) = 0;
-    // The print dialog; true when the user chose to print. The printer is a QPrinter.
-    virtual bool printDialog(QWidget *parent, void *printer) = 0;
+    // The print dialog for printer; true when the user chose to print.
+    virtual bool printDialog(QWidget *parent, QPrinter *printer) = 0;
+};
 
-    // The engine's own dialogs for a page. Texts from the page are shown as plain text; the
-    // user may tick that the page shows no further dialogs (stopFurther).
+// The engine's own dialogs for a page. Texts from the page are shown as plain text; the user
+// may tick that the page shows no further dialogs (stopFurther).
+class PageDialogs
+{
+public:
+    virtual ~PageDialogs() = default;
     virtual void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) = 0;
     virtual bool confirm(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) = 0;
     virtual std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
@@ -46,15 +58,43 @@ public:
                                              bool proxy) = 0;
     virtual bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) = 0;
     virtual void scriptError(QWidget *parent, const QString &source, int line, const QString &message) = 0;
+};
 
+class EventPump
+{
+public:
+    virtual ~EventPump() = default;
     // One pass over pending events; waits at most maxWaitMs for one when none is pending.
     virtual void pumpEvents(int maxWaitMs) = 0;
+};
+
+class Clock
+{
+public:
+    virtual ~Clock() = default;
     // A monotonic clock in seconds, with fractions.
     virtual double clockSeconds() = 0;
 };
 
-Ui &ui();
-// Installs another implementation (tests); nullptr returns to the Qt one.
+// All five facilities in one: the Qt implementation, and a test double that records them all.
+class Ui : public Boxes, public FileDialogs, public PageDialogs, public EventPump, public Clock
+{
+};
+
+// Each facility as installed: the Qt one unless a test installed another.
+Boxes &boxes();
+FileDialogs &fileDialogs();
+PageDialogs &pageDialogs();
+EventPump &eventPump();
+Clock &monotonicClock();
+
+// Installs another implementation of one facility (tests); nullptr returns to the Qt one.
+void setBoxes(Boxes *replacement);
+void setFileDialogs(FileDialogs *replacement);
+void setPageDialogs(PageDialogs *replacement);
+void setEventPump(EventPump *replacement);
+void setClock(Clock *replacement);
+// Installs one implementation of every facility; nullptr returns to the Qt ones.
 void setUi(Ui *replacement);
 
 // The Qt implementation, for tests that want to forward to it.

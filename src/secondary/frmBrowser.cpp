@@ -21,8 +21,11 @@
 
 namespace zarvo {
 
-using layout::Control;
 using layout::Kind;
+using Row = layout::Row<frmBrowser>;
+using layout::bottomTwips;
+using layout::setHeightTwips;
+using layout::setWidthTwips;
 
 namespace {
 constexpr int kButtonWidthPx = 31;
@@ -32,34 +35,20 @@ constexpr int kTimerIntervalMs = 5;
 
 const QString kBusyCaption = QStringLiteral("Bearbeiten...");
 
-const Control &row(const std::vector<Control> &table, const QString &name)
+layout::Made toolbar(QWidget *parent)
 {
-    for (const Control &c : table) {
-        if (c.name == name)
-            return c;
-    }
-    fail(ErrObjectNotSet);
+    auto *bar = new QToolBar(parent);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(kImageSizePx, kImageSizePx));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return {bar, bar};
 }
 
-// A size the control cannot take (negative, when the window is made very small) is refused,
-// and the control keeps the size it had.
-void setWidthTwips(QWidget *widget, int widthTwips)
+// Each button's own step; a failing one (no page in that direction) is passed over.
+void step(const std::function<void()> &what)
 {
-    if (widthTwips < 0)
-        fail(ErrInvalidProperty);
-    widget->resize(twips::px(widthTwips), widget->height());
-}
-
-void setHeightTwips(QWidget *widget, int heightTwips)
-{
-    if (heightTwips < 0)
-        fail(ErrInvalidProperty);
-    widget->resize(widget->width(), twips::px(heightTwips));
-}
-
-int bottomTwips(const QWidget *widget)
-{
-    return twips::fromPx(widget->y()) + twips::fromPx(widget->height());
+    resumeEachStep({what});
 }
 } // namespace
 
@@ -68,37 +57,64 @@ const std::vector<frmBrowser::ToolbarButton> &frmBrowser::buttonTable()
     // Left to right; each shows only its image.
     static const std::vector<ToolbarButton> table = {
         {QStringLiteral("Back"), QStringLiteral("Zurück"), QStringLiteral("go-previous"),
-         QStringLiteral(":/images/toolbar/back.png")},
+         QStringLiteral(":/images/toolbar/back.png"), [](frmBrowser &w) { step([&] { w.brwWebBrowser->GoBack(); }); }},
         {QStringLiteral("Forward"), QStringLiteral("Weiter"), QStringLiteral("go-next"),
-         QStringLiteral(":/images/toolbar/forward.png")},
+         QStringLiteral(":/images/toolbar/forward.png"), [](frmBrowser &w) { step([&] { w.brwWebBrowser->GoForward(); }); }},
         {QStringLiteral("Stop"), QStringLiteral("Anhalten"), QStringLiteral("process-stop"),
-         QStringLiteral(":/images/toolbar/stop.png")},
+         QStringLiteral(":/images/toolbar/stop.png"),
+         [](frmBrowser &w) {
+             resumeEachStep({
+                 [&] { w.timTimer->stop(); },
+                 [&] { w.brwWebBrowser->Stop(); },
+                 [&] { w.setWindowTitle(w.brwWebBrowser->LocationName()); },
+             });
+         }},
         {QStringLiteral("Refresh"), QStringLiteral("Aktualisieren"), QStringLiteral("view-refresh"),
-         QStringLiteral(":/images/toolbar/refresh.png")},
+         QStringLiteral(":/images/toolbar/refresh.png"), [](frmBrowser &w) { step([&] { w.brwWebBrowser->Refresh(); }); }},
         {QStringLiteral("Home"), QStringLiteral("Startseite"), QStringLiteral("go-home"),
-         QStringLiteral(":/images/toolbar/home.png")},
+         QStringLiteral(":/images/toolbar/home.png"), [](frmBrowser &w) { step([&] { w.brwWebBrowser->GoHome(); }); }},
         {QStringLiteral("Search"), QStringLiteral("Durchsuchen"), QStringLiteral("system-search"),
-         QStringLiteral(":/images/toolbar/search.png")},
+         QStringLiteral(":/images/toolbar/search.png"), [](frmBrowser &w) { step([&] { w.brwWebBrowser->GoSearch(); }); }},
     };
     return table;
 }
 
-const std::vector<Control> &frmBrowser::controlTable()
+const std::vector<Row> &frmBrowser::controlTable()
 {
-    // The toolbar and the engine are built by the window itself at the places given here.
-    static const std::vector<Control> table = {
-        {QStringLiteral("tbToolBar"), Kind::Frame, {}, 0, 0, 10335, 540, {}, {}, {}},
-        {QStringLiteral("picAddress"), Kind::Frame, {}, 0, 540, 10335, 675, {}, {}, {}},
-        {QStringLiteral("brwWebBrowser"), Kind::Frame, {}, 50, 1215, 5393, 3734, {}, {}, {}},
+    static const std::vector<Row> table = {
+        Row({QStringLiteral("tbToolBar"), Kind::Custom, {}, 0, 0, 10335, 540, {}, {}, {}, toolbar}, &frmBrowser::tbToolBar)
+            .on(&QToolBar::actionTriggered, &frmBrowser::tbToolBar_ButtonClick)
+            .with([](frmBrowser &w) { w.buildToolbar(); }),
+        Row({QStringLiteral("picAddress"), Kind::Frame, {}, 0, 540, 10335, 675, {}, {}, {}}, &frmBrowser::picAddress),
+        Row({QStringLiteral("brwWebBrowser"), Kind::Custom, {}, 50, 1215, 5393, 3734, {}, {}, {}, layout::engineView},
+            &frmBrowser::brwWebBrowser)
+            .on(&WebEngine::DownloadComplete, &frmBrowser::brwWebBrowser_DownloadComplete)
+            .with([](frmBrowser &w) { w.brwWebBrowser->widget()->setAccessibleName(QStringLiteral("Seite")); }),
     };
     return table;
 }
 
-const std::vector<Control> &frmBrowser::addressTable()
+const std::vector<Row> &frmBrowser::addressTable()
 {
-    static const std::vector<Control> table = {
-        {QStringLiteral("lblAddress"), Kind::Label, QStringLiteral("&Adresse:"), 45, 60, 3075, 255, {}, {}, {}},
-        {QStringLiteral("cboAddress"), Kind::ComboBox, {}, 45, 300, 3795, 315, {}, {}, {}},
+    static const std::vector<Row> table = {
+        Row({QStringLiteral("lblAddress"), Kind::Label, QStringLiteral("&Adresse:"), 45, 60, 3075, 255, {}, {}, {}},
+            &frmBrowser::lblAddress)
+            .with([](frmBrowser &w) { w.lblAddress->setBuddy(w.cboAddress); }),
+        // Picking an entry of the list, by mouse or by the arrow keys, opens it. The box offers its
+        // list, but completes nothing: what the user types is opened as typed. Keys reach the box
+        // itself, which has the focus and hands them on to its edit field. The box comes before
+        // the page in the order of the tab key.
+        Row({QStringLiteral("cboAddress"), Kind::ComboBox, {}, 45, 300, 3795, 315, {}, {}, {}}, &frmBrowser::cboAddress)
+            .on(&QComboBox::activated, &frmBrowser::cboAddress_Click)
+            .with([](frmBrowser &w) {
+                w.cboAddress->setCompleter(nullptr);
+                w.cboAddress->installEventFilter(&w);
+                QWidget::setTabOrder(w.cboAddress, w.brwWebBrowser->widget());
+                // Read by its text and labelled by "&Adresse:"; its edit field is named too.
+                w.cboAddress->setAccessibleName(QStringLiteral("Adresse"));
+                if (QLineEdit *edit = w.cboAddress->lineEdit())
+                    edit->setAccessibleName(QStringLiteral("Adresse"));
+            }),
     };
     return table;
 }
@@ -111,52 +127,23 @@ frmBrowser::frmBrowser()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setFont(layout::dialogFont());
-
-    QWidget *area = client();
-    const auto &table = controlTable();
-
-    tbToolBar = new QToolBar(area);
-    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
-    buildToolbar();
-    const Control &toolbarRow = row(table, QStringLiteral("tbToolBar"));
-    layout::place(tbToolBar, toolbarRow.left, toolbarRow.top, toolbarRow.width, toolbarRow.height);
-
-    picAddress = qobject_cast<QFrame *>(layout::build(area, {row(table, QStringLiteral("picAddress"))}).value(
-        QStringLiteral("picAddress")));
-    const auto inside = layout::build(picAddress, addressTable());
-    lblAddress = qobject_cast<QLabel *>(inside[QStringLiteral("lblAddress")]);
-    cboAddress = qobject_cast<QComboBox *>(inside[QStringLiteral("cboAddress")]);
-    lblAddress->setBuddy(cboAddress);
-    // The box offers its list, but completes nothing: what the user types is opened as typed.
-    cboAddress->setCompleter(nullptr);
-
-    brwWebBrowser = createWebEngine(area);
-    QWidget *view = brwWebBrowser->widget();
-    view->setObjectName(QStringLiteral("brwWebBrowser"));
-    const Control &engineRow = row(table, QStringLiteral("brwWebBrowser"));
-    layout::place(view, engineRow.left, engineRow.top, engineRow.width, engineRow.height);
+    layout::make(*this, client(), controlTable());
+    layout::make(*this, picAddress, addressTable());
 
     timTimer = new QTimer(this);
     timTimer->setObjectName(QStringLiteral("timTimer"));
     timTimer->setInterval(kTimerIntervalMs);
-
-    QWidget::setTabOrder(cboAddress, view);
+    connect(timTimer, &QTimer::timeout, this, [this] { dispatch([&] { timTimer_Timer(); }); });
 
     setClientSize(10335, 8745);
     placeClientAt(2145, 1290);
-    area->installEventFilter(this);
-    // Keys reach the box itself, which has the focus and hands them on to its edit field.
-    cboAddress->installEventFilter(this);
-    wire();
+    client()->installEventFilter(this);
     wireKeys();
 }
 
+// The buttons of the toolbar's table, each with its key.
 void frmBrowser::buildToolbar()
 {
-    tbToolBar->setMovable(false);
-    tbToolBar->setFloatable(false);
-    tbToolBar->setIconSize(QSize(kImageSizePx, kImageSizePx));
-    tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const ToolbarButton &b : buttonTable()) {
         // A missing icon theme, or one without this icon, falls back to our own artwork, so
         // that no button is ever blank.
@@ -164,8 +151,13 @@ void frmBrowser::buildToolbar()
         action->setObjectName(b.Key);
         action->setData(b.Key);
         action->setToolTip(b.toolTip);
-        if (QWidget *button = tbToolBar->widgetForAction(action))
+        if (QWidget *button = tbToolBar->widgetForAction(action)) {
             button->setFixedSize(kButtonWidthPx, kButtonHeightPx);
+            // Names for screen readers: the buttons show only their images. Tab reaches them
+            // too, so that each command is there without a mouse.
+            button->setAccessibleName(b.toolTip);
+            button->setFocusPolicy(Qt::TabFocus);
+        }
     }
 }
 
@@ -176,17 +168,6 @@ QAction *frmBrowser::Buttons(const QString &Key) const
             return action;
     }
     return nullptr;
-}
-
-void frmBrowser::wire()
-{
-    connect(tbToolBar, &QToolBar::actionTriggered, this,
-            [this](QAction *Button) { dispatch([&] { tbToolBar_ButtonClick(Button); }); });
-    // Picking an entry of the list, by mouse or by the arrow keys.
-    connect(cboAddress, &QComboBox::activated, this, [this] { dispatch([&] { cboAddress_Click(); }); });
-    connect(timTimer, &QTimer::timeout, this, [this] { dispatch([&] { timTimer_Timer(); }); });
-    connect(brwWebBrowser, &WebEngine::DownloadComplete, this,
-            [this] { dispatch([&] { brwWebBrowser_DownloadComplete(); }); });
 }
 
 // The browser keys press the toolbar buttons that do the same.
@@ -213,20 +194,6 @@ void frmBrowser::wireKeys()
     keys.findNext = [this] { FindAgain_Key(false); };
     keys.findPrevious = [this] { FindAgain_Key(true); };
     browserkeys::install(this, keys);
-
-    // Names for screen readers: the toolbar buttons show only their images. Tab reaches them too,
-    // so that each command is there without a mouse.
-    for (QAction *action : tbToolBar->actions()) {
-        if (QWidget *button = tbToolBar->widgetForAction(action)) {
-            button->setAccessibleName(action->toolTip());
-            button->setFocusPolicy(Qt::TabFocus);
-        }
-    }
-    // The box itself is read by its text and labelled by "&Adresse:"; its edit field is named.
-    cboAddress->setAccessibleName(QStringLiteral("Adresse"));
-    if (QLineEdit *edit = cboAddress->lineEdit())
-        edit->setAccessibleName(QStringLiteral("Adresse"));
-    brwWebBrowser->widget()->setAccessibleName(QStringLiteral("Seite"));
 }
 
 // Failure handling: none.
@@ -355,22 +322,9 @@ void frmBrowser::tbToolBar_ButtonClick(QAction *Button)
 {
     resumeEachStep({[&] { timTimer->start(); }});
     const QString key = Button ? Button->data().toString() : QString();
-    if (key == QLatin1String("Back")) {
-        resumeEachStep({[&] { brwWebBrowser->GoBack(); }});
-    } else if (key == QLatin1String("Forward")) {
-        resumeEachStep({[&] { brwWebBrowser->GoForward(); }});
-    } else if (key == QLatin1String("Refresh")) {
-        resumeEachStep({[&] { brwWebBrowser->Refresh(); }});
-    } else if (key == QLatin1String("Home")) {
-        resumeEachStep({[&] { brwWebBrowser->GoHome(); }});
-    } else if (key == QLatin1String("Search")) {
-        resumeEachStep({[&] { brwWebBrowser->GoSearch(); }});
-    } else if (key == QLatin1String("Stop")) {
-        resumeEachStep({
-            [&] { timTimer->stop(); },
-            [&] { brwWebBrowser->Stop(); },
-            [&] { setWindowTitle(brwWebBrowser->LocationName()); },
-        });
+    for (const ToolbarButton &b : buttonTable()) {
+        if (b.Key == key)
+            b.press(*this);
     }
 }
 

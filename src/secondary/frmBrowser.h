@@ -31,12 +31,12 @@ public:
     // set before the window is loaded.
     QString StartingAddress;
 
-    QToolBar *tbToolBar;
-    QFrame *picAddress;
-    QLabel *lblAddress;
-    QComboBox *cboAddress;
-    WebEngine *brwWebBrowser;
-    QTimer *timTimer;
+    QToolBar *tbToolBar = nullptr;
+    QFrame *picAddress = nullptr;
+    QLabel *lblAddress = nullptr;
+    QComboBox *cboAddress = nullptr;
+    WebEngine *brwWebBrowser = nullptr;
+    QTimer *timTimer = nullptr;
 
     struct ToolbarButton
     {
@@ -44,11 +44,12 @@ public:
         QString toolTip;
         QString themeIcon; // freedesktop icon name
         QString ownIcon;   // our own artwork, used when the icon theme has no such icon
+        void (*press)(frmBrowser &); // what the button does, after the timer has started
     };
     static const std::vector<ToolbarButton> &buttonTable();
     // The client area's controls, and those inside picAddress.
-    static const std::vector<layout::Control> &controlTable();
-    static const std::vector<layout::Control> &addressTable();
+    static const std::vector<layout::Row<frmBrowser>> &controlTable();
+    static const std::vector<layout::Row<frmBrowser>> &addressTable();
 
     // The toolbar button with the given key, or nullptr.
     QAction *Buttons(const QString &Key) const;
@@ -74,7 +75,6 @@ protected:
 private:
     void buildToolbar();
     void dockTopControls();
-    void wire();
     void wireKeys();
 };
 

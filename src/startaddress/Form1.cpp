@@ -7,6 +7,7 @@
 #include "platform/webengine.h"
 #include "startaddressfile.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,21 +15,34 @@
 
 namespace zarvo {
 
-using layout::Control;
 using layout::FontSpec;
 using layout::Kind;
+using Row = layout::Row<Form1>;
 
-const std::vector<Control> &Form1::controlTable()
+namespace {
+constexpr auto clicked = &QAbstractButton::clicked;
+} // namespace
+
+const std::vector<Row> &Form1::controlTable()
 {
     // In the order of the tab key.
-    static const std::vector<Control> table = {
-        {QStringLiteral("Label1"), Kind::Label, QStringLiteral("Startseite eingeben :"), 360, 120, 7575, 255, {}, {}, {}},
-        {QStringLiteral("Text1"), Kind::TextBox, {}, 360, 360, 8175, 375, {}, {}, {}},
-        {QStringLiteral("Command1"), Kind::Button, QStringLiteral("OK"), 8880, 360, 1095, 375,
-         {QStringLiteral("Comic Sans MS"), 12, false}, {}, {}},
-        {QStringLiteral("Command2"), Kind::Button, QStringLiteral("Abbrechen"), 8880, 960, 1095, 375,
-         {QStringLiteral("Comic Sans MS"), 8.25, false}, {}, {}},
-        {QStringLiteral("Command3"), Kind::Button, QStringLiteral("aktuelle Seite übernehmen"), 360, 960, 4575, 375, {}, {}, {}},
+    static const std::vector<Row> table = {
+        Row({QStringLiteral("Label1"), Kind::Label, QStringLiteral("Startseite eingeben :"), 360, 120, 7575, 255, {}, {}, {}},
+            &Form1::Label1),
+        Row({QStringLiteral("Text1"), Kind::TextBox, {}, 360, 360, 8175, 375, {}, {}, {}}, &Form1::Text1)
+            .with([](Form1 &w) { w.Text1->setFocus(); }),
+        Row({QStringLiteral("Command1"), Kind::Button, QStringLiteral("OK"), 8880, 360, 1095, 375,
+             {QStringLiteral("Comic Sans MS"), 12, false}, {}, {}},
+            &Form1::Command1)
+            .on(clicked, &Form1::Command1_Click),
+        Row({QStringLiteral("Command2"), Kind::Button, QStringLiteral("Abbrechen"), 8880, 960, 1095, 375,
+             {QStringLiteral("Comic Sans MS"), 8.25, false}, {}, {}},
+            &Form1::Command2)
+            .on(clicked, &Form1::Command2_Click),
+        Row({QStringLiteral("Command3"), Kind::Button, QStringLiteral("aktuelle Seite übernehmen"), 360, 960, 4575, 375,
+             {}, {}, {}},
+            &Form1::Command3)
+            .on(clicked, &Form1::Command3_Click),
     };
     return table;
 }
@@ -41,27 +55,8 @@ Form1::Form1()
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(layout::dialogFont());
-
-    const auto widgets = layout::build(client(), controlTable());
-    Label1 = qobject_cast<QLabel *>(widgets[QStringLiteral("Label1")]);
-    Text1 = qobject_cast<QLineEdit *>(widgets[QStringLiteral("Text1")]);
-    Command1 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command1")]);
-    Command2 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command2")]);
-    Command3 = qobject_cast<QPushButton *>(widgets[QStringLiteral("Command3")]);
-
-    QWidget::setTabOrder(Text1, Command1);
-    QWidget::setTabOrder(Command1, Command2);
-    QWidget::setTabOrder(Command2, Command3);
-    Text1->setFocus();
-
+    layout::make(*this, client(), controlTable());
     setFixedClientSize(10200, 1560);
-
-    auto on = [this](QPushButton *button, void (Form1::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { dispatch([&] { (this->*handler)(); }); });
-    };
-    on(Command1, &Form1::Command1_Click);
-    on(Command2, &Form1::Command2_Click);
-    on(Command3, &Form1::Command3_Click);
 }
 
 // Failure handling: jump to the end, which shows the number.
@@ -70,16 +65,16 @@ void Form1::Command1_Click()
     QPointer<Form1> self(this);
     const int failure = runToEnd([&] {
         if (Text1->text().isEmpty()) {
-            ui().messageBox(QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken"),
+            boxes().messageBox(QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken"),
                             QStringLiteral("Achtung"), MsgIcon::Warning);
             return;
         }
         const QString address = Text1->text();
         if (!startaddress::SaveStartAddress(address)) {
-            ui().messageBox(QStringLiteral("Speichern fehlgeschlagen!"), QStringLiteral("Fehler"), MsgIcon::Error);
+            boxes().messageBox(QStringLiteral("Speichern fehlgeschlagen!"), QStringLiteral("Fehler"), MsgIcon::Error);
             return;
         }
-        ui().messageBox(QStringLiteral("Einstellungen gespeichert. Änderung möglicherweise erst nach einem "
+        boxes().messageBox(QStringLiteral("Einstellungen gespeichert. Änderung möglicherweise erst nach einem "
                                        "Browser-Neustart aktiv"),
                         QStringLiteral("Adresse geändert."), MsgIcon::Information);
         // The box waits for the user; the dialog may have been closed meanwhile.
@@ -92,7 +87,7 @@ void Form1::Command1_Click()
             self->Unload();
     });
     if (failure != 0)
-        ui().messageBox(QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ") + QString::number(failure),
+        boxes().messageBox(QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ") + QString::number(failure),
                         QStringLiteral("Fehler!"), MsgIcon::Error);
 }
 

@@ -28,7 +28,7 @@ public:
     QPushButton *Command2 = nullptr;
     QPushButton *Command3 = nullptr;
 
-    static const std::vector<layout::Control> &controlTable();
+    static const std::vector<layout::Row<Form1>> &controlTable();
 
     void Command1_Click();
     void Command2_Click();

@@ -4,7 +4,7 @@
 // - writing the entries out as a plain contents file and reading that gives the same shape.
 
 #include "fuzzcheck.h"
-#include "platform/helpfile.h"
+#include "help/contents.h"
 
 #include <QGuiApplication>
 #include <cstdint>

@@ -4,7 +4,8 @@
 // - the contents file, when there is one, goes through the contents parser.
 
 #include "fuzzcheck.h"
-#include "platform/helpfile.h"
+#include "help/chmarchive.h"
+#include "help/contents.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -70,13 +70,12 @@ public:
         events.append(QStringLiteral("save:") + suggested);
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
-    bool printDialog(QWidget *, void *printer) override
+    bool printDialog(QWidget *, QPrinter *printer) override
     {
         events.append(QStringLiteral("print"));
         if (!printToPdf.isEmpty()) {
-            auto *p = static_cast<QPrinter *>(printer);
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(printToPdf);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(printToPdf);
         }
         return printAnswer;
     }

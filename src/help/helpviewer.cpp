@@ -1,7 +1,8 @@
 #include "helpviewer.h"
 
-#include "appinfo.h"
-#include "helpfile.h"
+#include "chmarchive.h"
+#include "contents.h"
+#include "platform/appinfo.h"
 
 #include <QAction>
 #include <QApplication>
