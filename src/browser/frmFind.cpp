@@ -70,6 +70,20 @@ QString frmFind::countText(int activeMatch, int matches)
     return QStringLiteral("%1 von %2 Treffern").arg(activeMatch).arg(matches);
 }
 
+void frmFind::open(QPointer<frmFind> &slot, WebEngine *engine, QWidget *owner)
+{
+    if (!slot)
+        slot = new frmFind(engine, owner);
+    slot->openFind();
+}
+
+void frmFind::again(QPointer<frmFind> &slot, WebEngine *engine, QWidget *owner, bool backward)
+{
+    if (!slot)
+        return open(slot, engine, owner);
+    slot->findAgain(backward);
+}
+
 void frmFind::openFind()
 {
     show();

@@ -26,6 +26,11 @@ public:
     QCheckBox *chkCase;
     QLabel *lblCount;
 
+    // A browser window's find window is made on first use and kept in the window's slot: Ctrl+F
+    // opens it; F3 and Shift+F3 go on, or open it first when nothing has been looked for yet.
+    static void open(QPointer<frmFind> &slot, WebEngine *engine, QWidget *owner);
+    static void again(QPointer<frmFind> &slot, WebEngine *engine, QWidget *owner, bool backward);
+
     // "3 von 12 Treffern", or "Nicht gefunden".
     static QString countText(int activeMatch, int matches);
 

@@ -300,17 +300,13 @@ void frmMain::FocusAddress_Key()
 // Failure handling: none.
 void frmMain::Find_Key()
 {
-    if (!findWindow)
-        findWindow = new frmFind(WebBrowser1, this);
-    findWindow->openFind();
+    frmFind::open(findWindow, WebBrowser1, this);
 }
 
 // Failure handling: none. Without a text to look for, the window opens to ask for one.
 void frmMain::FindAgain_Key(bool backward)
 {
-    if (!findWindow)
-        return Find_Key();
-    findWindow->findAgain(backward);
+    frmFind::again(findWindow, WebBrowser1, this, backward);
 }
 
 // Failure handling: none.

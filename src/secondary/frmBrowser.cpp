@@ -207,17 +207,13 @@ void frmBrowser::FocusAddress_Key()
 // Failure handling: none.
 void frmBrowser::Find_Key()
 {
-    if (!findWindow)
-        findWindow = new frmFind(brwWebBrowser, this);
-    findWindow->openFind();
+    frmFind::open(findWindow, brwWebBrowser, this);
 }
 
 // Failure handling: none. Without a text to look for, the window opens to ask for one.
 void frmBrowser::FindAgain_Key(bool backward)
 {
-    if (!findWindow)
-        return Find_Key();
-    findWindow->findAgain(backward);
+    frmFind::again(findWindow, brwWebBrowser, this, backward);
 }
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
