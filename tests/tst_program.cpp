@@ -313,6 +313,14 @@ private slots:
         program.setWorkingDirectory(folder.path());
         program.start(QStringLiteral(ZARVO_PROGRAM), {});
         QVERIFY(program.waitForStarted(20000));
+        // A fresh Xvfb now and then turns the first client away although it has named its
+        // display; the program then ends at once saying so. Start it again in that case only.
+        for (int attempt = 0; attempt < 3 && program.waitForFinished(3000)
+             && program.readAllStandardError().contains("could not connect to display");
+             ++attempt) {
+            program.start(QStringLiteral(ZARVO_PROGRAM), {});
+            QVERIFY(program.waitForStarted(20000));
+        }
         auto stop = qScopeGuard([&] {
             if (program.state() != QProcess::NotRunning) {
                 program.kill();
