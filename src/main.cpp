@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/module1.h"
+#include "platform/compositing.h"
 #include "platform/forms.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     zarvo::application::setUp(app);
+    zarvo::compositing::choose();
 
     if (zarvo::application::sandboxUnavailableAsRoot()) {
         const QString text = QString::fromUtf8(zarvo::application::sandboxMessage());

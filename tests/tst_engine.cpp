@@ -1,5 +1,6 @@
 // The engine over Qt WebEngine against pages served from 127.0.0.1.
 
+#include "platform/compositing.h"
 #include "platform/failure.h"
 #include "platform/qtwebengine.h"
 #include "support/httpserver.h"
@@ -78,6 +79,42 @@ private slots:
                     "</script></body></html>");
         server.route(QStringLiteral("/file.bin"), {200, "application/octet-stream", QByteArray(5000, 'x'),
                                                    {{"Content-Disposition", "attachment; filename=\"file.bin\""}}});
+    }
+
+    // Composing through OpenGL pays off on a graphics chip only: where the processor draws
+    // OpenGL itself, or there is none, pages are composed in memory.
+    void compositingFollowsTheRenderer_data()
+    {
+        QTest::addColumn<QByteArray>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("Mesa llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+        QTest::newRow("Mesa softpipe") << QByteArray("softpipe") << true;
+        QTest::newRow("old swrast") << QByteArray("Software Rasterizer") << true;
+        QTest::newRow("SwiftShader") << QByteArray("Google SwiftShader") << true;
+        QTest::newRow("no OpenGL") << QByteArray() << true;
+        QTest::newRow("Intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
+        QTest::newRow("AMD") << QByteArray("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)") << false;
+        QTest::newRow("NVIDIA") << QByteArray("NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2") << false;
+        QTest::newRow("virgl") << QByteArray("virgl (Intel(R) Iris(R) Xe Graphics)") << false;
+    }
+    void compositingFollowsTheRenderer()
+    {
+        QFETCH(QByteArray, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(zarvo::compositing::modeFor(renderer),
+                 software ? zarvo::compositing::Mode::Software : zarvo::compositing::Mode::Graphics);
+    }
+
+    void aSceneGraphChosenByTheUserIsLeftAlone()
+    {
+        const QByteArray before = qgetenv("QT_QUICK_BACKEND");
+        qputenv("QT_QUICK_BACKEND", "opengl");
+        const auto mode = zarvo::compositing::choose();
+        if (before.isEmpty())
+            qunsetenv("QT_QUICK_BACKEND");
+        else
+            qputenv("QT_QUICK_BACKEND", before);
+        QCOMPARE(mode, zarvo::compositing::Mode::AsConfigured);
     }
 
     void pageLoadRaisesEventsInOrder()
