@@ -315,9 +315,12 @@ private slots:
         QVERIFY(program.waitForStarted(20000));
         // A fresh Xvfb now and then turns the first client away although it has named its
         // display; the program then ends at once saying so. Start it again in that case only.
-        for (int attempt = 0; attempt < 3 && program.waitForFinished(3000)
-             && program.readAllStandardError().contains("could not connect to display");
-             ++attempt) {
+        for (int attempt = 0; attempt < 3 && program.waitForFinished(3000); ++attempt) {
+            const QByteArray said = program.readAllStandardError();
+            if (!said.contains("could not connect to display"))
+                break;
+            qInfo("the program could not connect to display :%s; Xvfb said: %s; the program said: %s", qPrintable(number),
+                  display.readAllStandardError().constData(), said.constData());
             program.start(QStringLiteral(ZARVO_PROGRAM), {});
             QVERIFY(program.waitForStarted(20000));
         }
