@@ -99,6 +99,32 @@ private slots:
         QCOMPARE(runJs(engineOf<QtWebEngine>(w)->page(), QStringLiteral("document.querySelectorAll('i').length")), QStringLiteral("0"));
     }
 
+    // An address the engine cannot even ask for ends on the error page like any other failure:
+    // the panels tell that the error page has loaded, not that something is still loading.
+    void anAddressWithoutHostEndsLoaded_data()
+    {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void anAddressWithoutHostEndsLoaded()
+    {
+        QFETCH(bool, enter);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(server.url(QStringLiteral("/start")).toLatin1() + "\r\n");
+        frmMain *w = openMainWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(1), QStringLiteral("fertig geladen"), 20000);
+        w->Text1->setText(QStringLiteral("http://"));
+        if (enter)
+            QTest::keyClick(w->Text1, Qt::Key_Return);
+        else
+            w->Command1->click();
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(w).contains(QStringLiteral("Fehlercode")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(1), QStringLiteral("fertig geladen"), 20000);
+        QCOMPARE(ui.boxTexts(), QStringList{QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen")});
+    }
+
     void injectedScriptInTheAddressDoesNotRun()
     {
         TestEnv env;
