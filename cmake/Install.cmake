@@ -40,7 +40,9 @@ install(FILES ${ZARVO_LINK} DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_BINARY_DIR}/bin/zarvobrowser-start DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${ZARVO_LINUX_DIR}/${ZARVO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${ZARVO_LINUX_DIR}/${ZARVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The metainfo file takes its release (version and date) from the project.
+configure_file(${ZARVO_LINUX_DIR}/${ZARVO_APP_ID}.metainfo.xml.in ${PROJECT_BINARY_DIR}/${ZARVO_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${ZARVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Icons: the drawing itself, and pixel sizes rendered from it at build time, each drawn for its
 # size so that none is scaled up on screen.
