@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/qtwebengine.h"
 #include "support/httpserver.h"
+#include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -66,7 +67,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(4), QStringLiteral("Start"), 30000);
         QWebEngineView *view = static_cast<QtWebEngine *>(w->WebBrowser1)->view();
         QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy(), 20000);
-        QTest::mouseClick(view->focusProxy(), button, modifiers, QPoint(100, 100));
+        // A page that has just loaded may not take a click yet. The page counts the presses it
+        // gets, so a click is repeated only when the page never saw it, never doubled.
+        runJs(view->page(), QStringLiteral("window.presses = 0;"
+                                           "document.addEventListener('mousedown', () => ++window.presses, true); 1"));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QTest::mouseClick(view->focusProxy(), button, modifiers, QPoint(100, 100));
+            if (QTest::qWaitFor([&] { return mainWindows().size() == 2
+                                             || runJs(view->page(), QStringLiteral("window.presses")) != QLatin1String("0"); },
+                                5000))
+                break;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(mainWindows().size(), 2, 20000);
         frmMain *popup = mainWindows().last();
         QCOMPARE(popup->windowTitle(), QStringLiteral("Zarvo - neues Fenster"));
