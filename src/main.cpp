@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/module1.h"
-#include "platform/compositing.h"
-#include "platform/forms.h"
+#include "qtengine/compositing.h"
+#include "forms/forms.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,10 +2,10 @@
 // let the user create files (installed system-wide), in the user's own copy of that directory.
 
 #include "bookmarks/Form2.h"
-#include "bookmarks/bookmarkfile.h"
+#include "files/bookmarkfile.h"
 #include "browser/frmMain.h"
-#include "platform/failure.h"
-#include "platform/peruser.h"
+#include "core/failure.h"
+#include "core/peruser.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
 #include "support/permissions.h"

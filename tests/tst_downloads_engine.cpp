@@ -10,9 +10,9 @@
 // there, taken a third of the way (on a real display: docs/screenshot-downloads.png).
 
 #include "app/application.h"
-#include "browser/frmDownloads.h"
-#include "platform/downloads.h"
-#include "platform/qtwebengine.h"
+#include "chrome/frmDownloads.h"
+#include "engine/downloads.h"
+#include "qtengine/qtwebengine.h"
 #include "support/httpserver.h"
 #include "support/recordingui.h"
 

@@ -1,8 +1,8 @@
 // The engine over Qt WebEngine against pages served from 127.0.0.1.
 
-#include "platform/compositing.h"
-#include "platform/failure.h"
-#include "platform/qtwebengine.h"
+#include "qtengine/compositing.h"
+#include "core/failure.h"
+#include "qtengine/qtwebengine.h"
 #include "support/httpserver.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"

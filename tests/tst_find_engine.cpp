@@ -2,10 +2,10 @@
 // count, going on and back, the case option, nothing found, and Esc ending the search.
 
 #include "app/module1.h"
-#include "browser/frmFind.h"
+#include "chrome/frmFind.h"
 #include "browser/frmMain.h"
-#include "platform/controls.h"
-#include "platform/qtwebengine.h"
+#include "forms/controls.h"
+#include "qtengine/qtwebengine.h"
 #include "support/httpserver.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"

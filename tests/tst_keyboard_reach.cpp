@@ -2,12 +2,12 @@
 // entry has its own access key (or a shortcut), so a user without a mouse, or a screen reader,
 // gets to each of them.
 
-#include "browser/frmDownloads.h"
-#include "browser/frmFind.h"
+#include "chrome/frmDownloads.h"
+#include "chrome/frmFind.h"
 #include "browser/frmMain.h"
 #include "bookmarks/Form2.h"
 #include "info/frmAbout1.h"
-#include "platform/downloads.h"
+#include "engine/downloads.h"
 #include "secondary/frmBrowser.h"
 #include "startaddress/Form1.h"
 #include "support/fakeengine.h"

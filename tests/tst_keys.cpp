@@ -1,10 +1,10 @@
 // The browser keys of both window kinds with the scripted engine: each runs what the button or
 // menu entry for the same command runs, with the same failure handling.
 
-#include "browser/frmFind.h"
+#include "chrome/frmFind.h"
 #include "browser/frmMain.h"
-#include "browser/pagezoom.h"
-#include "platform/controls.h"
+#include "chrome/pagezoom.h"
+#include "forms/controls.h"
 #include "secondary/frmBrowser.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"

@@ -3,8 +3,8 @@
 
 #include "app/module1.h"
 #include "browser/frmMain.h"
-#include "platform/controls.h"
-#include "platform/qtwebengine.h"
+#include "forms/controls.h"
+#include "qtengine/qtwebengine.h"
 #include "support/httpserver.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"

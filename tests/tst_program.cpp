@@ -3,7 +3,7 @@
 // an ordinary user's run with the sandbox on, as every user has it, and the start command of the
 // run script and of the desktop launcher.
 
-#include "startaddress/startaddressfile.h"
+#include "files/startaddressfile.h"
 #include "support/httpserver.h"
 #include "support/testmain.h"
 

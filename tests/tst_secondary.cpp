@@ -3,7 +3,7 @@
 
 #include "app/module1.h"
 #include "browser/frmMain.h"
-#include "platform/twips.h"
+#include "forms/twips.h"
 #include "secondary/frmBrowser.h"
 #include "support/engineof.h"
 #include "support/fakeengine.h"

@@ -2,9 +2,9 @@
 // gets the engine's marker, the page's context menu offers the German dictionary's suggestions on
 // top, and choosing one replaces the word.
 
-#include "platform/engineprofile.h"
-#include "platform/qtwebengine.h"
-#include "platform/spellcheck.h"
+#include "qtengine/engineprofile.h"
+#include "qtengine/qtwebengine.h"
+#include "qtengine/spellcheck.h"
 #include "support/httpserver.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"

@@ -6,10 +6,10 @@
 
 #include "app/application.h"
 #include "bookmarks/Form2.h"
-#include "bookmarks/bookmarkfile.h"
-#include "platform/appinfo.h"
-#include "platform/forms.h"
-#include "platform/textfile.h"
+#include "files/bookmarkfile.h"
+#include "core/appinfo.h"
+#include "forms/forms.h"
+#include "core/textfile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,18 +1,20 @@
 #include "application.h"
+#include "programwindows.h"
 
-#include "browser/frmDownloads.h"
-#include "platform/appinfo.h"
-#include "platform/engineprofile.h"
-#include "platform/failure.h"
-#include "platform/forms.h"
-#include "platform/layout.h"
-#include "platform/ui.h"
+#include "chrome/frmDownloads.h"
+#include "core/appinfo.h"
+#include "qtengine/engineprofile.h"
+#include "qtengine/qtwebengine.h"
+#include "core/failure.h"
+#include "forms/forms.h"
+#include "forms/layout.h"
+#include "forms/ui.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include "platform/webengine.h"
+#include "engine/webengine.h"
 #include "secondary/frmBrowser.h"
 
 #include <QSocketNotifier>
@@ -75,6 +77,9 @@ void setUp(QApplication &app)
             ppDisp = window->brwWebBrowser->Object();
         });
     });
+    setDefaultWebEngineFactory(newQtWebEngine);
+    static ProgramWindows programWindows;
+    windows::setOpener(&programWindows);
     showDownloadsInWindow();
 }
 

@@ -1,6 +1,6 @@
 #include "frmSplash.h"
 
-#include "platform/appinfo.h"
+#include "core/appinfo.h"
 
 #include <QCloseEvent>
 #include <QFrame>

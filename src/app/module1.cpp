@@ -1,30 +1,23 @@
 #include "module1.h"
 
 #include "browser/frmMain.h"
+#include "chrome/windows.h"
 #include "frmSplash.h"
-#include "platform/forms.h"
-#include "platform/ui.h"
+#include "forms/forms.h"
+#include "forms/ui.h"
 
 #include <QPointer>
 #include <cmath>
 
 namespace zarvo::Module1 {
-namespace {
-QPointer<frmMain> &slot()
-{
-    static QPointer<frmMain> window;
-    return window;
-}
-} // namespace
-
 frmMain *mainWindow()
 {
-    return slot().data();
+    return qobject_cast<frmMain *>(windows::startupWidget());
 }
 
 void setMainWindow(frmMain *window)
 {
-    slot() = window;
+    windows::setStartupWindow(window);
 }
 
 namespace {

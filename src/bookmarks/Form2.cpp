@@ -1,11 +1,10 @@
 #include "Form2.h"
 
-#include "app/module1.h"
-#include "bookmarkfile.h"
-#include "browser/frmMain.h"
-#include "platform/failure.h"
-#include "platform/ui.h"
-#include "platform/webengine.h"
+#include "files/bookmarkfile.h"
+#include "chrome/windows.h"
+#include "core/failure.h"
+#include "forms/ui.h"
+#include "engine/webengine.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -139,10 +138,10 @@ void Form2::List1_DblClick()
     if (index < 0)
         return;
     const QString address = List1->item(index)->text();
-    frmMain *main = Module1::mainWindow();
+    StartupWindow *main = windows::startupWindow();
     if (!main)
         fail(ErrObjectNotSet);
-    main->WebBrowser1->Navigate(address);
+    main->engine()->Navigate(address);
     Unload();
 }
 

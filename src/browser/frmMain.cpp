@@ -1,23 +1,18 @@
 #include "frmMain.h"
 
-#include "app/module1.h"
-#include "browser/errorpage.h"
-#include "browser/frmFind.h"
-#include "browser/pagezoom.h"
-#include "bookmarks/Form2.h"
+#include "errorpage.h"
+#include "chrome/frmFind.h"
+#include "chrome/pagezoom.h"
 #include "help/helpviewer.h"
-#include "info/frmAbout1.h"
-#include "platform/appinfo.h"
-#include "platform/browserkeys.h"
-#include "platform/controls.h"
-#include "platform/failure.h"
-#include "platform/settings.h"
-#include "platform/twips.h"
-#include "platform/ui.h"
-#include "platform/webengine.h"
-#include "secondary/frmBrowser.h"
-#include "startaddress/Form1.h"
-#include "startaddress/startaddressfile.h"
+#include "core/appinfo.h"
+#include "chrome/browserkeys.h"
+#include "forms/controls.h"
+#include "core/failure.h"
+#include "core/settings.h"
+#include "forms/twips.h"
+#include "forms/ui.h"
+#include "engine/webengine.h"
+#include "files/startaddressfile.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -336,9 +331,7 @@ void frmMain::Command2_Click()
 // Failure handling: none.
 void frmMain::Command5_Click()
 {
-    frmBrowser &secondary = forms::shared<frmBrowser>();
-    secondary.Show();
-    secondary.brwWebBrowser->Navigate(Text1->text());
+    windows::opener().showSharedSecondaryWindow()->Navigate(Text1->text());
 }
 
 // Failure handling: none.
@@ -375,29 +368,19 @@ void frmMain::mnuFileExit_Click()
 // Failure handling: none.
 void frmMain::mnuViewOptions_Click()
 {
-    const QString current = WebBrowser1->LocationURL();
-    Form1 &dialog = forms::shared<Form1>();
-    dialog.Tag = current;
-    dialog.Load();
-    dialog.Show();
+    windows::opener().showStartAddressDialog(WebBrowser1->LocationURL());
 }
 
 // Failure handling: none.
 void frmMain::mnuViewBrowser_Click()
 {
-    auto *secondary = new frmBrowser;
-    secondary->StartingAddress = Startadresse;
-    secondary->Show();
+    windows::opener().openSecondaryWindow(Startadresse);
 }
 
 // Failure handling: none.
 void frmMain::Favoriten_Click()
 {
-    const QString current = WebBrowser1->LocationURL();
-    Form2 &dialog = forms::shared<Form2>();
-    dialog.Tag = current;
-    dialog.Load();
-    dialog.Show();
+    windows::opener().showBookmarksDialog(WebBrowser1->LocationURL());
 }
 
 // Failure handling: none. Neither the file nor the result is looked at.
@@ -409,7 +392,7 @@ void frmMain::mnuHelpContents_Click()
 // Failure handling: none.
 void frmMain::mnuHelpAbout_Click()
 {
-    forms::shared<frmAbout1>().ShowModal(this);
+    windows::opener().showAboutDialog(this);
 }
 
 // Failure handling: none.

@@ -1,8 +1,9 @@
 #pragma once
 // The main browser window: the start-up main window and every pop-up main window.
 
-#include "platform/forms.h"
-#include "platform/layout.h"
+#include "chrome/windows.h"
+#include "forms/forms.h"
+#include "forms/layout.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,7 @@ class ProgressBar;
 class StatusBar;
 class WebEngine;
 
-class frmMain : public Form
+class frmMain : public Form, public StartupWindow
 {
     Q_OBJECT
 public:
@@ -62,6 +63,10 @@ public:
     static QString errorPageAddress(int StatusCode, const QString &URL);
 
     bool FileExists(const QString &FileName) const;
+
+    // As the start address and bookmarks dialogs see the start-up main window.
+    void setStartAddress(const QString &address) override { Startadresse = address; }
+    WebEngine *engine() override { return WebBrowser1; }
 
     // Commands
     void Command1_Click();

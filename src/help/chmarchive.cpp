@@ -1,7 +1,7 @@
 #include "chmarchive.h"
 
 #include "contents.h"
-#include "platform/ansi.h"
+#include "core/ansi.h"
 
 #include <QFile>
 #include <QFileInfo>

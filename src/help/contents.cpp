@@ -1,6 +1,6 @@
 #include "contents.h"
 
-#include "platform/ansi.h"
+#include "core/ansi.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "chmarchive.h"
 #include "contents.h"
-#include "platform/appinfo.h"
+#include "core/appinfo.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "frmAbout1.h"
 
-#include "platform/ansi.h"
-#include "platform/appinfo.h"
-#include "platform/failure.h"
-#include "platform/generalformat.h"
-#include "platform/launcher.h"
-#include "platform/registry.h"
-#include "platform/twips.h"
-#include "platform/ui.h"
+#include "core/ansi.h"
+#include "core/appinfo.h"
+#include "core/failure.h"
+#include "core/generalformat.h"
+#include "core/launcher.h"
+#include "core/registry.h"
+#include "forms/twips.h"
+#include "forms/ui.h"
 
 #include <QAbstractButton>
 #include <QDir>

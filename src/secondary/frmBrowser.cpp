@@ -1,11 +1,11 @@
 #include "frmBrowser.h"
 
-#include "browser/frmFind.h"
-#include "browser/pagezoom.h"
-#include "platform/browserkeys.h"
-#include "platform/failure.h"
-#include "platform/twips.h"
-#include "platform/webengine.h"
+#include "chrome/frmFind.h"
+#include "chrome/pagezoom.h"
+#include "chrome/browserkeys.h"
+#include "core/failure.h"
+#include "forms/twips.h"
+#include "engine/webengine.h"
 
 #include <QAction>
 #include <QComboBox>

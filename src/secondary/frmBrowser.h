@@ -2,8 +2,8 @@
 // The secondary browser window: a simpler, resizable browser window with a toolbar, an address
 // box with a drop-down list, and the page title (or "Bearbeiten..." while busy) as its caption.
 
-#include "platform/forms.h"
-#include "platform/layout.h"
+#include "forms/forms.h"
+#include "forms/layout.h"
 
 #include <QPointer>
 #include <QString>

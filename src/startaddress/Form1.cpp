@@ -1,11 +1,10 @@
 #include "Form1.h"
 
-#include "app/module1.h"
-#include "browser/frmMain.h"
-#include "platform/failure.h"
-#include "platform/ui.h"
-#include "platform/webengine.h"
-#include "startaddressfile.h"
+#include "chrome/windows.h"
+#include "core/failure.h"
+#include "forms/ui.h"
+#include "engine/webengine.h"
+#include "files/startaddressfile.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -78,11 +77,11 @@ void Form1::Command1_Click()
                                        "Browser-Neustart aktiv"),
                         QStringLiteral("Adresse geändert."), MsgIcon::Information);
         // The box waits for the user; the dialog may have been closed meanwhile.
-        frmMain *main = Module1::mainWindow();
+        StartupWindow *main = windows::startupWindow();
         if (!main)
             fail(ErrObjectNotSet);
-        main->Startadresse = address;
-        main->WebBrowser1->Navigate(address);
+        main->setStartAddress(address);
+        main->engine()->Navigate(address);
         if (self)
             self->Unload();
     });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/forms.h"
-#include "platform/layout.h"
+#include "forms/forms.h"
+#include "forms/layout.h"
 
 #include <QString>
 

@@ -5,9 +5,9 @@
 //   reading what was written gives the same entries, up to the characters the code page
 //   cannot hold, which become '?'.
 
-#include "bookmarks/bookmarkfile.h"
+#include "files/bookmarkfile.h"
 #include "fuzzcheck.h"
-#include "platform/ansi.h"
+#include "core/ansi.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 
 #include "browser/errorpage.h"
 #include "fuzzcheck.h"
-#include "platform/ansi.h"
+#include "core/ansi.h"
 
 #include <cstdint>
 #include <cstring>

@@ -8,11 +8,11 @@
 
 #include "fuzzcheck.h"
 #include "info/frmAbout1.h"
-#include "platform/ansi.h"
-#include "platform/appinfo.h"
-#include "platform/failure.h"
-#include "platform/generalformat.h"
-#include "platform/registry.h"
+#include "core/ansi.h"
+#include "core/appinfo.h"
+#include "core/failure.h"
+#include "core/generalformat.h"
+#include "core/registry.h"
 
 #include <QApplication>
 #include <QStringDecoder>

@@ -2,7 +2,7 @@
 // line break, and an address that can be kept reads back as written.
 
 #include "fuzzcheck.h"
-#include "startaddress/startaddressfile.h"
+#include "files/startaddressfile.h"
 
 #include <cstdint>
 

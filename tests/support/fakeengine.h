@@ -2,8 +2,8 @@
 // A scripted engine: it records the calls the windows make and raises exactly the events
 // a test asks for.
 
-#include "platform/failure.h"
-#include "platform/webengine.h"
+#include "core/failure.h"
+#include "engine/webengine.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 // A Launcher that records the programs the windows start instead of starting them.
 
-#include "platform/launcher.h"
+#include "core/launcher.h"
 
 #include <QList>
 #include <QStringList>

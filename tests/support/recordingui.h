@@ -1,7 +1,7 @@
 #pragma once
 // A Ui that records what the program shows and answers it as the test says.
 
-#include "platform/ui.h"
+#include "forms/ui.h"
 
 #include <QPrinter>
 #include <QQueue>

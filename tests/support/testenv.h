@@ -1,8 +1,8 @@
 #pragma once
 // Every test gets its own current directory, program directory and settings location.
 
-#include "platform/appinfo.h"
-#include "platform/forms.h"
+#include "core/appinfo.h"
+#include "forms/forms.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "engineprofile.h"
 
-#include "appinfo.h"
-#include "downloads.h"
+#include "core/appinfo.h"
+#include "enginedownload.h"
 #include "inlinepages.h"
-#include "settings.h"
+#include "core/settings.h"
 #include "spellcheck.h"
-#include "ui.h"
+#include "forms/ui.h"
 
 #include <QDir>
 #include <QLockFile>

@@ -96,6 +96,8 @@ private:
 // Creates the engine for a window; tests install a factory for their fake engine.
 using WebEngineFactory = std::function<WebEngine *(QWidget *parent)>;
 WebEngine *createWebEngine(QWidget *parent);
-void setWebEngineFactory(WebEngineFactory factory); // an empty factory restores Qt WebEngine
+void setWebEngineFactory(WebEngineFactory factory); // an empty factory restores the default
+// The program's own engine, set once at start.
+void setDefaultWebEngineFactory(WebEngineFactory factory);
 
 } // namespace zarvo

@@ -1,7 +1,7 @@
 #include "frmFind.h"
 
-#include "platform/failure.h"
-#include "platform/webengine.h"
+#include "core/failure.h"
+#include "engine/webengine.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "qtwebengine.h"
 
 #include "engineprofile.h"
-#include "forms.h"
-#include "failure.h"
+#include "forms/forms.h"
+#include "core/failure.h"
 #include "inlinepages.h"
-#include "ui.h"
+#include "forms/ui.h"
 
 #include <QAuthenticator>
 #include <QDir>
@@ -558,25 +558,9 @@ QString QtWebEngine::LocationName() const
     return m_page->title();
 }
 
-// The factory the windows use.
-namespace {
-WebEngineFactory &factorySlot()
+WebEngine *newQtWebEngine(QWidget *parent)
 {
-    static WebEngineFactory factory;
-    return factory;
-}
-} // namespace
-
-WebEngine *createWebEngine(QWidget *parent)
-{
-    if (factorySlot())
-        return factorySlot()(parent);
     return new QtWebEngine(parent);
-}
-
-void setWebEngineFactory(WebEngineFactory factory)
-{
-    factorySlot() = std::move(factory);
 }
 
 } // namespace zarvo

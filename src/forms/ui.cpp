@@ -1,6 +1,6 @@
 #include "ui.h"
 
-#include "appinfo.h"
+#include "core/appinfo.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "pagezoom.h"
 
-#include "platform/failure.h"
-#include "platform/webengine.h"
+#include "core/failure.h"
+#include "engine/webengine.h"
 
 #include <QChildEvent>
 #include <QTimer>

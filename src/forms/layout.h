@@ -4,8 +4,8 @@
 // window's widgets. Fonts are asked for by their Windows names; substitutes from Debian's font
 // packages stand in for them.
 
-#include "failure.h"
-#include "webengine.h"
+#include "core/failure.h"
+#include "engine/webengine.h"
 
 #include <QHash>
 #include <QKeySequence>

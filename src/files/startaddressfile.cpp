@@ -1,8 +1,8 @@
 #include "startaddressfile.h"
 
-#include "platform/ansi.h"
-#include "platform/failure.h"
-#include "platform/textfile.h"
+#include "core/ansi.h"
+#include "core/failure.h"
+#include "core/textfile.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "browserkeys.h"
 
-#include "failure.h"
+#include "core/failure.h"
 
 #include <QShortcut>
 #include <QWidget>

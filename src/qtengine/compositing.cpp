@@ -1,4 +1,4 @@
-#include "platform/compositing.h"
+#include "compositing.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>

@@ -1,6 +1,6 @@
 #include "controls.h"
 
-#include "failure.h"
+#include "core/failure.h"
 #include "twips.h"
 #include "ui.h"
 

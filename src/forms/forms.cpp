@@ -1,6 +1,6 @@
 #include "forms.h"
 
-#include "failure.h"
+#include "core/failure.h"
 #include "nativewindow.h"
 #include "twips.h"
 

@@ -4,7 +4,7 @@
 // inlinepages.h.
 
 #include "inlinepages.h"
-#include "webengine.h"
+#include "engine/webengine.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -91,5 +91,8 @@ private:
 
     friend class QtEnginePage;
 };
+
+// The factory that makes Qt WebEngine engines.
+WebEngine *newQtWebEngine(QWidget *parent);
 
 } // namespace zarvo

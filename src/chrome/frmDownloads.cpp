@@ -1,7 +1,7 @@
 #include "frmDownloads.h"
 
-#include "platform/downloads.h"
-#include "platform/failure.h"
+#include "engine/downloads.h"
+#include "core/failure.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "bookmarkfile.h"
 
-#include "platform/ansi.h"
-#include "platform/appinfo.h"
-#include "platform/peruser.h"
-#include "platform/textfile.h"
+#include "core/ansi.h"
+#include "core/appinfo.h"
+#include "core/peruser.h"
+#include "core/textfile.h"
 
 #include <cstring>
 

@@ -12,8 +12,6 @@
 #include <QTimer>
 #include <functional>
 
-class QWebEngineDownloadRequest;
-
 namespace zarvo {
 
 class Download : public QObject
@@ -68,7 +66,7 @@ private:
 using DownloadStartedHandler = std::function<void(Download *)>;
 void setDownloadStartedHandler(DownloadStartedHandler handler);
 
-// The engine layer hands over a download the user has agreed to save under target.
-void startDownload(QWebEngineDownloadRequest *request, const QString &target);
+// The engine layer tells the handler of a download that has started.
+void announceDownload(Download *download);
 
 } // namespace zarvo

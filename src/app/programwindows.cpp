@@ -1,0 +1,51 @@
+#include "programwindows.h"
+
+#include "bookmarks/Form2.h"
+#include "info/frmAbout1.h"
+#include "secondary/frmBrowser.h"
+#include "startaddress/Form1.h"
+
+namespace zarvo {
+
+WebEngine *ProgramWindows::showSharedSecondaryWindow()
+{
+    frmBrowser &secondary = forms::shared<frmBrowser>();
+    secondary.Show();
+    return secondary.brwWebBrowser;
+}
+
+void ProgramWindows::openSecondaryWindow(const QString &startingAddress)
+{
+    auto *secondary = new frmBrowser;
+    secondary->StartingAddress = startingAddress;
+    secondary->Show();
+}
+
+namespace {
+// A shared dialog that starts from the caller's address.
+template<class Dialog>
+void showWithTag(const QString &tag)
+{
+    Dialog &dialog = forms::shared<Dialog>();
+    dialog.Tag = tag;
+    dialog.Load();
+    dialog.Show();
+}
+} // namespace
+
+void ProgramWindows::showStartAddressDialog(const QString &tag)
+{
+    showWithTag<Form1>(tag);
+}
+
+void ProgramWindows::showBookmarksDialog(const QString &tag)
+{
+    showWithTag<Form2>(tag);
+}
+
+void ProgramWindows::showAboutDialog(QWidget *owner)
+{
+    forms::shared<frmAbout1>().ShowModal(owner);
+}
+
+} // namespace zarvo

@@ -1,0 +1,18 @@
+#pragma once
+// The windows a main window opens, made by their classes.
+
+#include "chrome/windows.h"
+
+namespace zarvo {
+
+class ProgramWindows final : public WindowOpener
+{
+public:
+    WebEngine *showSharedSecondaryWindow() override;
+    void openSecondaryWindow(const QString &startingAddress) override;
+    void showStartAddressDialog(const QString &tag) override;
+    void showBookmarksDialog(const QString &tag) override;
+    void showAboutDialog(QWidget *owner) override;
+};
+
+} // namespace zarvo

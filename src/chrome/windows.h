@@ -1,0 +1,57 @@
+#pragma once
+// How one window reaches another without knowing its class: the start-up main window as the
+// dialogs that change it see it, and the windows a main window opens from its buttons and
+// menus. The program (app/) provides both.
+
+#include <QString>
+
+class QWidget;
+
+namespace zarvo {
+
+class WebEngine;
+
+// The start-up main window as the start address and bookmarks dialogs see it.
+class StartupWindow
+{
+public:
+    virtual void setStartAddress(const QString &address) = 0;
+    virtual WebEngine *engine() = 0;
+
+protected:
+    ~StartupWindow() = default;
+};
+
+// The windows a main window opens.
+class WindowOpener
+{
+public:
+    // The shared secondary window, shown; returns its engine.
+    virtual WebEngine *showSharedSecondaryWindow() = 0;
+    // A new secondary window, shown, that starts at the given address.
+    virtual void openSecondaryWindow(const QString &startingAddress) = 0;
+    // The shared start address and bookmarks dialogs, loaded with the caller's current address
+    // in their Tag, shown modeless.
+    virtual void showStartAddressDialog(const QString &tag) = 0;
+    virtual void showBookmarksDialog(const QString &tag) = 0;
+    // The about dialog, modal to owner.
+    virtual void showAboutDialog(QWidget *owner) = 0;
+
+protected:
+    ~WindowOpener() = default;
+};
+
+namespace windows {
+
+// The start-up main window; null before it is made and once it has closed. window is a
+// QWidget that also implements StartupWindow.
+StartupWindow *startupWindow();
+QWidget *startupWidget();
+void setStartupWindow(QWidget *window);
+
+// Fails with error 91 while the program has set no opener.
+WindowOpener &opener();
+void setOpener(WindowOpener *opener);
+
+} // namespace windows
+} // namespace zarvo
