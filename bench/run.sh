@@ -1,7 +1,8 @@
 #!/bin/bash
 # Benchmarks ZARVOBrowser mini against the bare Qt WebEngine baseline in bench/baseline:
 # start-up, memory, navigation and the bookmark micro-benchmark. Builds what it needs into
-# build/ (or uses BENCH_BUILD_DIR); arguments go to bench/runbench.py (--help lists them).
+# build/ (or uses BENCH_BUILD_DIR); arguments go to bench/runbench.py (--help lists them),
+# which reads processes with python3-psutil and windows with python3-xlib (scripts/setup.sh).
 #   bash bench/run.sh                 # 1 warm-up round and 5 usable rounds (about 10 minutes at most)
 #   BENCH_BUILD_DIR=build-x bash bench/run.sh --rounds 7
 set -euo pipefail
@@ -19,4 +20,8 @@ if [ -z "${BENCH_NO_BUILD:-}" ]; then
   fi
   cmake --build "$build" -j2 --target "${targets[@]}"
 fi
-exec python3 "$here/bench/runbench.py" --build-dir "$build" "$@"
+# Debian's interpreter: python3-psutil and python3-xlib are installed for it, not for another
+# python3 that may come first on PATH.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+exec "$python" "$here/bench/runbench.py" --build-dir "$build" "$@"
