@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/program.h"
 #include "app/module1.h"
 #include "qtengine/compositing.h"
 #include "forms/forms.h"
@@ -18,7 +19,7 @@ int main(int argc, char *argv[])
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    zarvo::application::setUp(app);
+    zarvo::Program program(app);
     zarvo::compositing::choose();
 
     if (zarvo::application::sandboxUnavailableAsRoot()) {
@@ -32,6 +33,6 @@ int main(int argc, char *argv[])
     zarvo::application::closeWindowsOnTermination();
     zarvo::Module1::Main();
     const int result = zarvo::WindowList::Count() == 0 ? 0 : app.exec();
-    zarvo::application::tearDown();
+    program.tearDown();
     return result;
 }

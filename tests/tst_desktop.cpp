@@ -46,10 +46,10 @@ quint16 closedPort()
 }
 
 // The built program, started as a user starts it on the desktop; it ends with the test.
-class Program
+class RunningProgram
 {
 public:
-    Program(const QString &workingDirectory, const QString &home)
+    RunningProgram(const QString &workingDirectory, const QString &home)
     {
         QProcessEnvironment env = desktop().environment();
         env.insert(QStringLiteral("HOME"), home);
@@ -64,7 +64,7 @@ public:
         m_process.start(QStringLiteral(ZARVO_PROGRAM), {});
         m_process.waitForStarted(30000);
     }
-    ~Program()
+    ~RunningProgram()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
@@ -124,7 +124,7 @@ private slots:
         QTemporaryDir cwd;
         if (startSite != kNoFile)
             TestEnv::writeFile(cwd.filePath(QStringLiteral("StartSite.brw")), startSite);
-        Program program(cwd.path(), home.path());
+        RunningProgram program(cwd.path(), home.path());
         Desktop &d = desktop();
 
         xcb_window_t box = 0;

@@ -10,6 +10,7 @@
 // there, taken a third of the way (on a real display: docs/screenshot-downloads.png).
 
 #include "app/application.h"
+#include "app/program.h"
 #include "chrome/frmDownloads.h"
 #include "engine/downloads.h"
 #include "qtengine/qtwebengine.h"
@@ -299,14 +300,14 @@ int main(int argc, char *argv[])
     mountSmallDisk(smallDisk.path());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    zarvo::application::setUp(app);
+    zarvo::Program program(app);
     int result = 0;
     {
         tst_downloads_engine tc;
         QTEST_SET_MAIN_SOURCE_PATH
         result = QTest::qExec(&tc, argc, argv);
     }
-    zarvo::application::tearDown();
+    program.tearDown();
     if (!g_smallDisk.isEmpty())
         ::umount2(QFile::encodeName(g_smallDisk).constData(), MNT_DETACH);
     return result;

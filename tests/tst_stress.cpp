@@ -4,6 +4,7 @@
 // the engine profile stored. A second run then sees the cookie that the first window set.
 
 #include "app/application.h"
+#include "app/program.h"
 #include "app/module1.h"
 #include "browser/frmMain.h"
 #include "forms/forms.h"
@@ -159,7 +160,7 @@ int programMain(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    application::setUp(app);
+    zarvo::Program program(app);
     RecordingUi ui; // boxes are answered at once; the case reports what was shown
     g_ui = &ui;
     forms::setOnEmpty([] { QCoreApplication::quit(); });
@@ -172,7 +173,7 @@ int programMain(int argc, char *argv[])
     main->Show();
     QTimer::singleShot(0, main, [main] { runCase(main); });
     const int result = WindowList::Count() == 0 ? 0 : app.exec();
-    application::tearDown();
+    program.tearDown();
     for (const ShownBox &box : std::as_const(ui.boxes))
         std::fprintf(stderr, "box shown: %s\n", qPrintable(box.text));
     return result;
@@ -302,7 +303,7 @@ int main(int argc, char *argv[])
         return programMain(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    application::setUp(app);
+    zarvo::Program program(app);
     tst_stress tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

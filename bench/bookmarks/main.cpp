@@ -5,6 +5,7 @@
 //   bench_bookmarks [runs]      (default 21; run with QT_QPA_PLATFORM=offscreen)
 
 #include "app/application.h"
+#include "app/program.h"
 #include "bookmarks/Form2.h"
 #include "files/bookmarkfile.h"
 #include "core/appinfo.h"
@@ -70,7 +71,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);
-    application::setUp(app);
+    zarvo::Program program(app);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
 
     QTemporaryDir dir;

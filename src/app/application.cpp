@@ -1,5 +1,4 @@
 #include "application.h"
-#include "programwindows.h"
 
 #include "chrome/frmDownloads.h"
 #include "core/appinfo.h"
@@ -78,8 +77,6 @@ void setUp(QApplication &app)
         });
     });
     setDefaultWebEngineFactory(newQtWebEngine);
-    static ProgramWindows programWindows;
-    windows::setOpener(&programWindows);
     showDownloadsInWindow();
 }
 
@@ -117,13 +114,6 @@ void closeWindowsOnTermination()
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(sig, &action, nullptr);
-}
-
-void tearDown()
-{
-    frmDownloads::dispose(); // before the profile: its rows watch the profile's downloads
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    engineprofile::release();
 }
 
 bool sandboxUnavailableAsRoot()

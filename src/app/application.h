@@ -6,6 +6,7 @@ class QApplication;
 
 namespace zarvo::application {
 
+// The program's owner (Program) calls this as it is made.
 void setUp(QApplication &app);
 
 // The engine's sandbox cannot run as root. True when we run as root and the user has not
@@ -16,8 +17,6 @@ bool sandboxUnavailableAsRoot();
 // windows close as if the user closed the oldest one, so its unload handling runs.
 void closeWindowsOnTermination();
 
-// After the event loop: disposes of closed windows and stores the engine profile.
-void tearDown();
 const char *sandboxMessage();
 
 } // namespace zarvo::application

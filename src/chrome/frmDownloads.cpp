@@ -2,6 +2,7 @@
 
 #include "engine/downloads.h"
 #include "core/failure.h"
+#include "windows.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -18,10 +19,13 @@
 namespace zarvo {
 namespace {
 
+// The window lives in the program's window links, which delete it at the end.
 QPointer<frmDownloads> &instanceSlot()
 {
-    static QPointer<frmDownloads> window;
-    return window;
+    windows::Links *links = windows::Links::current();
+    if (!links)
+        fail(ErrObjectNotSet);
+    return links->downloads;
 }
 
 QString sizeText(double bytes)
@@ -167,12 +171,13 @@ frmDownloads &frmDownloads::instance()
 
 bool frmDownloads::exists()
 {
-    return !instanceSlot().isNull();
+    return windows::Links::current() && !instanceSlot().isNull();
 }
 
 void frmDownloads::dispose()
 {
-    delete instanceSlot().data();
+    if (windows::Links::current())
+        delete instanceSlot().data();
 }
 
 void frmDownloads::add(Download *download)
@@ -183,7 +188,6 @@ void frmDownloads::add(Download *download)
         show();
         raise();
     }
-    emit added(row);
 }
 
 QList<DownloadRow *> frmDownloads::rows() const

@@ -56,9 +56,6 @@ public:
     void add(Download *download);
     QList<DownloadRow *> rows() const;
 
-signals:
-    void added(zarvo::DownloadRow *row);
-
 private:
     QVBoxLayout *m_list;
 };

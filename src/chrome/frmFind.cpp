@@ -130,7 +130,6 @@ void frmFind::find(bool backward)
         if (!self || self->txtFind->text() != text)
             return;
         self->lblCount->setText(countText(active, matches));
-        emit self->counted();
     });
 }
 

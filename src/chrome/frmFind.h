@@ -41,10 +41,6 @@ public:
     // F3 / Shift+F3 from the page: goes on with the text there is, or asks for one.
     void findAgain(bool backward);
 
-signals:
-    // The engine has answered a search; the count shows.
-    void counted();
-
 protected:
     void hideEvent(QHideEvent *event) override;
 

@@ -1,36 +1,49 @@
 #include "windows.h"
 
+#include "chrome/frmDownloads.h"
 #include "core/failure.h"
-
-#include <QPointer>
-#include <QWidget>
 
 namespace zarvo::windows {
 namespace {
 
-// The program's links between its windows, set by the program at start.
-struct Links
-{
-    QPointer<QWidget> startup;
-    WindowOpener *opener = nullptr;
-};
+// The links of the program that runs; one at a time.
+Links *g_links = nullptr;
 
 Links &links()
 {
-    static Links links;
-    return links;
+    if (!g_links)
+        fail(ErrObjectNotSet);
+    return *g_links;
 }
 
 } // namespace
 
+Links::Links()
+{
+    if (g_links)
+        qFatal("zarvo: a second set of window links while one is in use");
+    g_links = this;
+}
+
+Links::~Links()
+{
+    delete downloads.data();
+    g_links = nullptr;
+}
+
+Links *Links::current()
+{
+    return g_links;
+}
+
 StartupWindow *startupWindow()
 {
-    return dynamic_cast<StartupWindow *>(links().startup.data());
+    return g_links ? dynamic_cast<StartupWindow *>(g_links->startup.data()) : nullptr;
 }
 
 QWidget *startupWidget()
 {
-    return links().startup.data();
+    return g_links ? g_links->startup.data() : nullptr;
 }
 
 void setStartupWindow(QWidget *window)

@@ -3,9 +3,9 @@
 // dialogs that change it see it, and the windows a main window opens from its buttons and
 // menus. The program (app/) provides both.
 
+#include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace zarvo {
 
@@ -41,7 +41,25 @@ protected:
     ~WindowOpener() = default;
 };
 
+class frmDownloads;
+
 namespace windows {
+
+// The links of the program that runs; the program's owner makes one, as does a test that
+// opens windows. While one exists, it is the current one.
+class Links
+{
+public:
+    Links();
+    ~Links();
+    Links(const Links &) = delete;
+    Links &operator=(const Links &) = delete;
+    static Links *current();
+
+    QPointer<QWidget> startup;
+    WindowOpener *opener = nullptr;
+    QPointer<frmDownloads> downloads;
+};
 
 // The start-up main window; null before it is made and once it has closed. window is a
 // QWidget that also implements StartupWindow.

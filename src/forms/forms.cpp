@@ -18,25 +18,46 @@
 namespace zarvo {
 namespace {
 
+// The runtime of the program (or test) that runs; one at a time.
+forms::Runtime *g_runtime = nullptr;
+
 std::vector<Form *> &windows()
 {
-    static std::vector<Form *> list;
-    return list;
+    return forms::Runtime::current().windows;
 }
 
-std::function<void()> &onEmpty()
+bool ended()
 {
-    static std::function<void()> callback;
-    return callback;
-}
-
-bool &ended()
-{
-    static bool flag = false;
-    return flag;
+    return forms::Runtime::current().sessionEnded;
 }
 
 } // namespace
+
+namespace forms {
+Runtime::Runtime()
+{
+    if (g_runtime)
+        qFatal("zarvo: a second forms runtime while one is running");
+    g_runtime = this;
+}
+
+Runtime::~Runtime()
+{
+    g_runtime = nullptr;
+}
+
+Runtime &Runtime::current()
+{
+    if (!g_runtime)
+        qFatal("zarvo: no forms runtime; the program's owner (or the test) makes one before any window");
+    return *g_runtime;
+}
+
+bool Runtime::exists()
+{
+    return g_runtime != nullptr;
+}
+} // namespace forms
 
 Form::Form(QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -51,6 +72,9 @@ Form::Form(QWidget *parent)
 
 Form::~Form()
 {
+    // A window that outlives its runtime (deleted after the program's end) has left no list.
+    if (!forms::Runtime::exists())
+        return;
     auto &list = windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -139,8 +163,8 @@ void Form::Unload()
     hide();
     emit unloaded();
     deleteLater();
-    if (list.empty() && onEmpty())
-        onEmpty()();
+    if (list.empty() && forms::Runtime::current().onEmpty)
+        forms::Runtime::current().onEmpty();
 }
 
 void Form::Refresh()
@@ -196,14 +220,14 @@ Form *Item(int i)
 namespace forms {
 void setOnEmpty(std::function<void()> callback)
 {
-    onEmpty() = std::move(callback);
+    Runtime::current().onEmpty = std::move(callback);
 }
 
 void endSession()
 {
     if (ended())
         return;
-    ended() = true;
+    Runtime::current().sessionEnded = true;
     // The windows close once the handlers under way have returned (one whose box has just
     // closed, an engine callback): none of them finds its window gone under it.
     QMetaObject::invokeMethod(
@@ -226,7 +250,7 @@ bool sessionEnded()
 
 void resumeSession()
 {
-    ended() = false;
+    Runtime::current().sessionEnded = false;
 }
 } // namespace forms
 

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <typeindex>
+#include <vector>
 
 class QMenuBar;
 class QVBoxLayout;
@@ -87,32 +90,48 @@ void endSession();
 bool sessionEnded();
 void resumeSession();
 
-template<class T>
-QPointer<T> &sharedSlot()
+// What the windows of one program share: the window list, the shared instances, the
+// session's state. The program's owner makes one; a test that makes windows makes its own.
+// While one exists, it is the current one.
+class Runtime
 {
-    static QPointer<T> slot;
-    return slot;
-}
+public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime &) = delete;
+    Runtime &operator=(const Runtime &) = delete;
+
+    // Stops the program with a message when there is none: a window cannot exist without it.
+    static Runtime &current();
+    static bool exists();
+
+    std::vector<Form *> windows; // loaded, oldest first
+    std::function<void()> onEmpty;
+    bool sessionEnded = false;
+    // The shared instance of each window kind.
+    std::map<std::type_index, QPointer<Form>> shared;
+};
 
 // The shared instance of a window kind: created and loaded on its first reference, created
 // afresh on the next reference after it was closed.
 template<class T>
 T &shared()
 {
-    QPointer<T> &slot = sharedSlot<T>();
+    QPointer<Form> &slot = Runtime::current().shared[std::type_index(typeid(T))];
     if (!slot || !slot->isLoaded() || slot->isUnloading()) {
         slot = new T;
         slot->Load();
     }
-    return *slot;
+    return static_cast<T &>(*slot);
 }
 
 // The shared instance if it is loaded, else nullptr; creates nothing.
 template<class T>
 T *sharedIfLoaded()
 {
-    QPointer<T> &slot = sharedSlot<T>();
-    return slot && slot->isLoaded() ? slot.data() : nullptr;
+    auto &map = Runtime::current().shared;
+    const auto it = map.find(std::type_index(typeid(T)));
+    return it != map.end() && it->second && it->second->isLoaded() ? static_cast<T *>(it->second.data()) : nullptr;
 }
 } // namespace forms
 

@@ -22,10 +22,7 @@ namespace zarvo::layout {
 
 void registerFontSubstitutes()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
+    // Qt adds each substitute once, however often this runs.
     QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("MS Serif"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});

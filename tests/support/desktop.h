@@ -9,6 +9,7 @@
 // desktop that does not come up although they are there is a failure.
 
 #include "app/application.h"
+#include "app/program.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -416,7 +417,7 @@ inline Desktop &desktop()
         }                                                                                          \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
-        zarvo::application::setUp(app);                                                            \
+        zarvo::Program program(app);                                                               \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         const int result = QTest::qExec(&tc, argc, argv);                                          \

@@ -2,6 +2,7 @@
 // The main function of every test binary: the application set up as the program sets it up.
 
 #include "app/application.h"
+#include "app/program.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,7 +12,7 @@
     {                                                                                              \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
-        zarvo::application::setUp(app);                                                            \
+        zarvo::Program program(app);                                                               \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
