@@ -4,6 +4,7 @@
 #include "app/module1.h"
 #include "chrome/frmFind.h"
 #include "browser/frmMain.h"
+#include "chrome/browsertools.h"
 #include "forms/controls.h"
 #include "qtengine/qtwebengine.h"
 #include "support/httpserver.h"
@@ -62,8 +63,8 @@ private slots:
         QWidget *page = view->focusProxy() ? view->focusProxy() : view;
         page->setFocus();
         QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
-        QTRY_VERIFY(w->findWindow && w->findWindow->isVisible());
-        frmFind *find = w->findWindow;
+        QTRY_VERIFY(w->tools->findWindow() && w->tools->findWindow()->isVisible());
+        frmFind *find = w->tools->findWindow();
         QCOMPARE(find->windowTitle(), QStringLiteral("Suchen"));
         QVERIFY(QTest::qWaitForWindowActive(find));
 

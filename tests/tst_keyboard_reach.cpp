@@ -3,6 +3,7 @@
 // gets to each of them.
 
 #include "chrome/frmDownloads.h"
+#include "chrome/browsertools.h"
 #include "chrome/frmFind.h"
 #include "browser/frmMain.h"
 #include "bookmarks/Form2.h"
@@ -144,9 +145,9 @@ private slots:
             w->Show();
             target = w;
             if (window == QLatin1String("frmFind")) {
-                w->Find_Key();
-                QVERIFY(w->findWindow);
-                target = w->findWindow;
+                w->tools->find();
+                QVERIFY(w->tools->findWindow());
+                target = w->tools->findWindow();
             }
         } else if (window == QLatin1String("frmBrowser")) {
             auto *w = new frmBrowser;

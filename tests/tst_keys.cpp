@@ -3,6 +3,7 @@
 
 #include "chrome/frmFind.h"
 #include "browser/frmMain.h"
+#include "chrome/browsertools.h"
 #include "chrome/pagezoom.h"
 #include "forms/controls.h"
 #include "secondary/frmBrowser.h"
@@ -70,15 +71,15 @@ QString titlePlace(const Opened &o)
 PageZoom *zoomOf(const Opened &o)
 {
     if (auto *w = qobject_cast<frmMain *>(o.window))
-        return w->zoom;
-    return static_cast<frmBrowser *>(o.window)->zoom;
+        return w->tools->zoom();
+    return static_cast<frmBrowser *>(o.window)->tools->zoom();
 }
 
 frmFind *findOf(const Opened &o)
 {
     if (auto *w = qobject_cast<frmMain *>(o.window))
-        return w->findWindow;
-    return static_cast<frmBrowser *>(o.window)->findWindow;
+        return w->tools->findWindow();
+    return static_cast<frmBrowser *>(o.window)->tools->findWindow();
 }
 
 void wheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers)

@@ -3,6 +3,7 @@
 
 #include "app/module1.h"
 #include "browser/frmMain.h"
+#include "chrome/browsertools.h"
 #include "chrome/pagezoom.h"
 #include "forms/controls.h"
 #include "qtengine/qtwebengine.h"
@@ -59,7 +60,7 @@ private slots:
         QTest::keyClick(page, Qt::Key_Minus, Qt::ControlModifier);
         QTest::keyClick(page, Qt::Key_Minus, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(view->page()->zoomFactor(), 0.90, 10000);
-        QSignalSpy restored(w->zoom, &PageZoom::titleRestored);
+        QSignalSpy restored(w->tools->zoom(), &PageZoom::titleRestored);
         QVERIFY(restored.wait(PageZoom::kShowMs * 4));
         QCOMPARE(w->sbStatusBar->panelText(4), QStringLiteral("Seite"));
         // The level stays with the window when it opens the next page.

@@ -1,11 +1,9 @@
 #include "frmMain.h"
 
 #include "errorpage.h"
-#include "chrome/frmFind.h"
-#include "chrome/pagezoom.h"
+#include "chrome/browsertools.h"
 #include "help/helpviewer.h"
 #include "core/appinfo.h"
-#include "chrome/browserkeys.h"
 #include "forms/controls.h"
 #include "core/failure.h"
 #include "core/settings.h"
@@ -174,31 +172,13 @@ frmMain::frmMain()
     dlgCommonDialog = new CommonDialog(this);
     setFixedClientSize(15195, 10290);
     placeClientAt(45, 615);
-    wireKeys();
-}
-
-// The browser keys run the handlers of the buttons and menu entries that do the same.
-void frmMain::wireKeys()
-{
-    browserkeys::Handlers keys;
-    keys.reload = [this] { Command7_Click(); };
-    keys.back = [this] { Command6_Click(); };
-    keys.forward = [this] { Forward_Key(); };
-    keys.home = [this] { Command4_Click(); };
-    keys.focusAddress = [this] { FocusAddress_Key(); };
-    keys.stop = [this] { mnuFileMRU_Click(); };
-    // The zoom level shows for a moment in the page title's panel.
-    zoom = new PageZoom(
-        WebBrowser1, [this] { return sbStatusBar->panelText(4); },
-        [this](const QString &text) { sbStatusBar->setPanelText(4, text); }, this);
-    zoom->watchWheel(WebBrowser1->widget());
-    keys.zoomIn = [this] { zoom->zoomIn(); };
-    keys.zoomOut = [this] { zoom->zoomOut(); };
-    keys.zoomReset = [this] { zoom->reset(); };
-    keys.find = [this] { Find_Key(); };
-    keys.findNext = [this] { FindAgain_Key(false); };
-    keys.findPrevious = [this] { FindAgain_Key(true); };
-    browserkeys::install(this, keys);
+    // The browser keys run the handlers of the buttons and menu entries that do the same; the
+    // zoom level shows for a moment in the page title's panel.
+    tools = new BrowserTools(this, WebBrowser1, Text1,
+                             {[this] { return sbStatusBar->panelText(4); },
+                              [this](const QString &text) { sbStatusBar->setPanelText(4, text); }},
+                             {[this] { Command7_Click(); }, [this] { Command6_Click(); }, [this] { Forward_Key(); },
+                              [this] { Command4_Click(); }, [this] { mnuFileMRU_Click(); }});
 }
 
 bool frmMain::FileExists(const QString &FileName) const
@@ -283,25 +263,6 @@ void frmMain::Forward_Key()
 {
     if (runToEnd([&] { WebBrowser1->GoForward(); }) != 0)
         boxes().beep();
-}
-
-// Failure handling: none.
-void frmMain::FocusAddress_Key()
-{
-    Text1->setFocus(Qt::ShortcutFocusReason);
-    Text1->selectAll();
-}
-
-// Failure handling: none.
-void frmMain::Find_Key()
-{
-    frmFind::open(findWindow, WebBrowser1, this);
-}
-
-// Failure handling: none. Without a text to look for, the window opens to ask for one.
-void frmMain::FindAgain_Key(bool backward)
-{
-    frmFind::again(findWindow, WebBrowser1, this, backward);
 }
 
 // Failure handling: none.

@@ -18,8 +18,7 @@ class QToolButton;
 namespace zarvo {
 
 class CommonDialog;
-class frmFind;
-class PageZoom;
+class BrowserTools;
 class ProgressBar;
 class StatusBar;
 class WebEngine;
@@ -98,20 +97,14 @@ public:
 
     // Keys without a button of their own
     void Forward_Key();
-    void FocusAddress_Key();
-    void Find_Key();
-    void FindAgain_Key(bool backward);
 
-    // The window's zoom, and its "Suchen" window once opened.
-    PageZoom *zoom = nullptr;
-    QPointer<frmFind> findWindow;
+    // The browser keys, the zoom and the "Suchen" window.
+    BrowserTools *tools = nullptr;
 
 protected:
     void Form_Load() override;
     void Form_Unload(int &Cancel) override;
 
-private:
-    void wireKeys();
 };
 
 } // namespace zarvo

@@ -1,8 +1,6 @@
 #include "frmBrowser.h"
 
-#include "chrome/frmFind.h"
-#include "chrome/pagezoom.h"
-#include "chrome/browserkeys.h"
+#include "chrome/browsertools.h"
 #include "core/failure.h"
 #include "forms/twips.h"
 #include "engine/webengine.h"
@@ -138,7 +136,14 @@ frmBrowser::frmBrowser()
     setClientSize(10335, 8745);
     placeClientAt(2145, 1290);
     client()->installEventFilter(this);
-    wireKeys();
+    // The browser keys press the toolbar buttons that do the same; the zoom level shows for a
+    // moment in the caption, where the page title is.
+    auto press = [this](const char *key) {
+        return [this, key] { tbToolBar_ButtonClick(Buttons(QString::fromLatin1(key))); };
+    };
+    tools = new BrowserTools(this, brwWebBrowser, cboAddress,
+                             {[this] { return windowTitle(); }, [this](const QString &text) { setWindowTitle(text); }},
+                             {press("Refresh"), press("Back"), press("Forward"), press("Home"), press("Stop")});
 }
 
 // The buttons of the toolbar's table, each with its key.
@@ -168,52 +173,6 @@ QAction *frmBrowser::Buttons(const QString &Key) const
             return action;
     }
     return nullptr;
-}
-
-// The browser keys press the toolbar buttons that do the same.
-void frmBrowser::wireKeys()
-{
-    auto press = [this](const char *key) {
-        return [this, key] { tbToolBar_ButtonClick(Buttons(QString::fromLatin1(key))); };
-    };
-    browserkeys::Handlers keys;
-    keys.reload = press("Refresh");
-    keys.back = press("Back");
-    keys.forward = press("Forward");
-    keys.home = press("Home");
-    keys.focusAddress = [this] { FocusAddress_Key(); };
-    keys.stop = press("Stop");
-    // The zoom level shows for a moment in the caption, where the page title is.
-    zoom = new PageZoom(
-        brwWebBrowser, [this] { return windowTitle(); }, [this](const QString &text) { setWindowTitle(text); }, this);
-    zoom->watchWheel(brwWebBrowser->widget());
-    keys.zoomIn = [this] { zoom->zoomIn(); };
-    keys.zoomOut = [this] { zoom->zoomOut(); };
-    keys.zoomReset = [this] { zoom->reset(); };
-    keys.find = [this] { Find_Key(); };
-    keys.findNext = [this] { FindAgain_Key(false); };
-    keys.findPrevious = [this] { FindAgain_Key(true); };
-    browserkeys::install(this, keys);
-}
-
-// Failure handling: none.
-void frmBrowser::FocusAddress_Key()
-{
-    cboAddress->setFocus(Qt::ShortcutFocusReason);
-    if (QLineEdit *edit = cboAddress->lineEdit())
-        edit->selectAll();
-}
-
-// Failure handling: none.
-void frmBrowser::Find_Key()
-{
-    frmFind::open(findWindow, brwWebBrowser, this);
-}
-
-// Failure handling: none. Without a text to look for, the window opens to ask for one.
-void frmBrowser::FindAgain_Key(bool backward)
-{
-    frmFind::again(findWindow, brwWebBrowser, this, backward);
 }
 
 bool frmBrowser::eventFilter(QObject *watched, QEvent *event)

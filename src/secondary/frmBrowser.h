@@ -18,8 +18,7 @@ class QToolBar;
 namespace zarvo {
 
 class WebEngine;
-class frmFind;
-class PageZoom;
+class BrowserTools;
 
 class frmBrowser : public Form
 {
@@ -60,13 +59,9 @@ public:
     void timTimer_Timer();
     void brwWebBrowser_DownloadComplete();
     void tbToolBar_ButtonClick(QAction *Button);
-    void FocusAddress_Key();
-    void Find_Key();
-    void FindAgain_Key(bool backward);
 
-    // The window's zoom, and its "Suchen" window once opened.
-    PageZoom *zoom = nullptr;
-    QPointer<frmFind> findWindow;
+    // The browser keys, the zoom and the "Suchen" window.
+    BrowserTools *tools = nullptr;
 
 protected:
     void Form_Load() override;
@@ -75,7 +70,6 @@ protected:
 private:
     void buildToolbar();
     void dockTopControls();
-    void wireKeys();
 };
 
 } // namespace zarvo

@@ -1,0 +1,65 @@
+#pragma once
+// What both browser windows give their page beside their own buttons: the keys a desktop
+// browser user has in their fingers, the page zoom (keys and Ctrl+wheel), the "Suchen" window,
+// and the keys that put the focus into the address box. Each key runs its handler through the
+// failure dispatcher, as a button click does.
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QShortcut;
+class QWidget;
+
+namespace zarvo {
+
+class PageZoom;
+class WebEngine;
+class frmFind;
+
+class BrowserTools : public QObject
+{
+    Q_OBJECT
+public:
+    // The window's own commands that the keys run; one left empty gets no key.
+    struct Commands
+    {
+        std::function<void()> reload;  // F5, Ctrl+R
+        std::function<void()> back;    // Alt+Left
+        std::function<void()> forward; // Alt+Right
+        std::function<void()> home;    // Alt+Home
+        std::function<void()> stop;    // Esc
+    };
+    // The place where the window shows its page title, where a new zoom level shows for a moment.
+    struct TitlePlace
+    {
+        std::function<QString()> read;
+        std::function<void(const QString &)> write;
+    };
+
+    BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressBox, TitlePlace title, Commands commands);
+
+    // Ctrl+L, F6: the address box, its text selected.
+    void focusAddress();
+    // Ctrl+F: the find window. F3 / Shift+F3: on with the text there is, or the window first.
+    void find();
+    void findAgain(bool backward);
+
+    PageZoom *zoom() const { return m_zoom; }
+    frmFind *findWindow() const; // once opened
+    const QList<QShortcut *> &shortcuts() const { return m_shortcuts; }
+
+private:
+    void bind(std::function<void()> handler, QList<QKeySequence> keys);
+
+    QWidget *m_window;
+    QPointer<WebEngine> m_engine;
+    QPointer<QWidget> m_addressBox;
+    PageZoom *m_zoom;
+    QPointer<frmFind> m_findWindow;
+    QList<QShortcut *> m_shortcuts;
+};
+
+} // namespace zarvo
