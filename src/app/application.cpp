@@ -56,10 +56,7 @@ void setUp(QApplication &app)
             delete translator;
     }
     QApplication::setApplicationName(appinfo::title());
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                           .arg(appinfo::versionMajor())
-                                           .arg(appinfo::versionMinor())
-                                           .arg(appinfo::versionRevision()));
+    QApplication::setApplicationVersion(appinfo::versionNumber());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/zarvo.png")));
     // Lets the desktop match the windows to the launcher and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.zarvo.zarvobrowser"));

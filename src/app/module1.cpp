@@ -35,7 +35,6 @@ void prepareFirstShow(QWidget *window)
 }
 } // namespace
 
-// Failure handling: none.
 void Main()
 {
     frmSplash &splash = forms::shared<frmSplash>();

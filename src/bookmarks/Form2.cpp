@@ -95,7 +95,6 @@ void Form2::Form_Load()
     }
 }
 
-// Failure handling: none.
 void Form2::Command1_Click()
 {
     List1->addItem(Tag);
@@ -125,13 +124,12 @@ void Form2::Command3_Click()
                         MsgIcon::Error);
 }
 
-// Failure handling: none.
 void Form2::Command4_Click()
 {
     Unload();
 }
 
-// Failure handling: none. Always the start-up main window, whichever window opened the dialog.
+// Always the start-up main window, whichever window opened the dialog.
 void Form2::List1_DblClick()
 {
     const int index = ListIndex();

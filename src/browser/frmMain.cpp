@@ -186,7 +186,6 @@ bool frmMain::FileExists(const QString &FileName) const
     return startaddress::FileExists(FileName);
 }
 
-// Failure handling: none.
 void frmMain::Form_Load()
 {
     if (FileExists(startaddress::kFileName)) {
@@ -236,13 +235,11 @@ void frmMain::Form_Unload(int &Cancel)
     });
 }
 
-// Failure handling: none.
 void frmMain::Command1_Click()
 {
     WebBrowser1->Navigate(Text1->text());
 }
 
-// Failure handling: none.
 void frmMain::Text1_KeyPress(int &KeyAscii)
 {
     if (KeyAscii == 13) {
@@ -265,37 +262,31 @@ void frmMain::Forward_Key()
         boxes().beep();
 }
 
-// Failure handling: none.
 void frmMain::Command7_Click()
 {
     WebBrowser1->Refresh();
 }
 
-// Failure handling: none.
 void frmMain::mnuViewRefresh_Click()
 {
     WebBrowser1->Refresh();
 }
 
-// Failure handling: none.
 void frmMain::Command4_Click()
 {
     WebBrowser1->Navigate(Startadresse);
 }
 
-// Failure handling: none.
 void frmMain::Command2_Click()
 {
     WebBrowser1->GoHome();
 }
 
-// Failure handling: none.
 void frmMain::Command5_Click()
 {
     windows::opener().showSharedSecondaryWindow()->Navigate(Text1->text());
 }
 
-// Failure handling: none.
 void frmMain::mnuFilePrint_Click()
 {
     WebBrowser1->ExecWB(WebEngine::ExecPrint, WebEngine::ExecPromptUser);
@@ -314,49 +305,42 @@ void frmMain::offnen_Click()
                         QStringLiteral("Fehler"), MsgIcon::Warning);
 }
 
-// Failure handling: none.
 void frmMain::mnuFileMRU_Click()
 {
     WebBrowser1->Stop();
 }
 
-// Failure handling: none.
 void frmMain::mnuFileExit_Click()
 {
     Unload();
 }
 
-// Failure handling: none.
 void frmMain::mnuViewOptions_Click()
 {
     windows::opener().showStartAddressDialog(WebBrowser1->LocationURL());
 }
 
-// Failure handling: none.
 void frmMain::mnuViewBrowser_Click()
 {
     windows::opener().openSecondaryWindow(Startadresse);
 }
 
-// Failure handling: none.
 void frmMain::Favoriten_Click()
 {
     windows::opener().showBookmarksDialog(WebBrowser1->LocationURL());
 }
 
-// Failure handling: none. Neither the file nor the result is looked at.
+// Neither the file nor the result is looked at.
 void frmMain::mnuHelpContents_Click()
 {
     HtmlHelpA(nullptr, appinfo::programDirectory() + QStringLiteral("/zarvohilfe.chm"), 0, 0);
 }
 
-// Failure handling: none.
 void frmMain::mnuHelpAbout_Click()
 {
     windows::opener().showAboutDialog(this);
 }
 
-// Failure handling: none.
 void frmMain::WebBrowser1_DownloadBegin()
 {
     WebBrowser1->setSilent(Check1->isChecked());
@@ -382,7 +366,6 @@ void frmMain::WebBrowser1_ProgressChange(int Progress, int ProgressMax)
     });
 }
 
-// Failure handling: none.
 void frmMain::WebBrowser1_DocumentComplete(const QString &URL)
 {
     Q_UNUSED(URL); // the engine's own properties tell the top-level page
@@ -391,7 +374,6 @@ void frmMain::WebBrowser1_DocumentComplete(const QString &URL)
     sbStatusBar->setPanelText(4, WebBrowser1->LocationName());
 }
 
-// Failure handling: none.
 void frmMain::WebBrowser1_NavigateError(const QString &URL, int StatusCode)
 {
     boxes().messageBox(QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen"),

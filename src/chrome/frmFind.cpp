@@ -56,8 +56,7 @@ frmFind::frmFind(WebEngine *engine, QWidget *owner)
     connect(txtFind, &QLineEdit::textEdited, this, [this] { dispatch([&] { findNext(); }); });
     connect(chkCase, &QCheckBox::toggled, this, [this] {
         dispatch([&] {
-            if (m_engine)
-                m_engine->findText(QString(), false, false, {});
+            clearMarks();
             findNext();
         });
     });
@@ -120,7 +119,7 @@ void frmFind::find(bool backward)
         fail(ErrObjectNotSet);
     const QString text = txtFind->text();
     if (text.isEmpty()) {
-        m_engine->findText(QString(), false, false, {});
+        clearMarks();
         lblCount->clear();
         return;
     }
@@ -133,10 +132,15 @@ void frmFind::find(bool backward)
     });
 }
 
-void frmFind::hideEvent(QHideEvent *event)
+void frmFind::clearMarks()
 {
     if (m_engine)
-        dispatch([&] { m_engine->findText(QString(), false, false, {}); });
+        m_engine->findText(QString(), false, false, {});
+}
+
+void frmFind::hideEvent(QHideEvent *event)
+{
+    dispatch([&] { clearMarks(); });
     lblCount->clear();
     QDialog::hideEvent(event);
 }

@@ -46,6 +46,8 @@ protected:
 
 private:
     void find(bool backward);
+    // An empty text clears the marks of the last search.
+    void clearMarks();
 
     QPointer<WebEngine> m_engine;
 };

@@ -17,10 +17,14 @@ int versionMajor() { return ZARVO_VERSION_MAJOR; }
 int versionMinor() { return ZARVO_VERSION_MINOR; }
 int versionRevision() { return ZARVO_VERSION_PATCH; }
 
+QString versionNumber()
+{
+    return QStringLiteral("%1.%2.%3").arg(versionMajor()).arg(versionMinor()).arg(versionRevision());
+}
+
 QString versionText()
 {
-    return QStringLiteral("Version ") + QString::number(versionMajor()) + QLatin1Char('.')
-        + QString::number(versionMinor()) + QLatin1Char('.') + QString::number(versionRevision());
+    return QStringLiteral("Version ") + versionNumber();
 }
 
 QString programDirectory()

@@ -9,6 +9,7 @@ QString title();          // "ZARVOBrowser mini"
 int versionMajor();
 int versionMinor();
 int versionRevision();
+QString versionNumber();  // "1.0.1"
 QString versionText();    // "Version 1.0.1"
 
 // The folder that holds the program file, without a trailing separator.

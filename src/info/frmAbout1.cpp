@@ -151,7 +151,6 @@ frmAbout1::frmAbout1()
     placeClientAt(2340, 1935);
 }
 
-// Failure handling: none.
 void frmAbout1::Form_Load()
 {
     setWindowTitle(appinfo::title() + QStringLiteral("-Info"));
@@ -173,13 +172,11 @@ void frmAbout1::keyPressEvent(QKeyEvent *event)
     }
 }
 
-// Failure handling: none.
 void frmAbout1::cmdOK_Click()
 {
     Unload();
 }
 
-// Failure handling: none of its own.
 void frmAbout1::cmdSysInfo_Click()
 {
     StartSysInfo();
@@ -211,7 +208,7 @@ void frmAbout1::StartSysInfo()
         boxes().messageBox(kUnavailable, appinfo::title(), MsgIcon::None);
 }
 
-// Failure handling: none of its own; the failure for a value of zero bytes goes to the caller.
+// The failure for a value of zero bytes goes to the caller.
 bool frmAbout1::GetKeyValue(const qint32 &KeyRoot, const QString &KeyName, const QString &SubKeyRef, QString &KeyVal)
 {
     using namespace registry;

@@ -238,7 +238,6 @@ void frmBrowser::Form_Resize()
     });
 }
 
-// Failure handling: none.
 void frmBrowser::cboAddress_Click()
 {
     timTimer->start();
@@ -254,7 +253,6 @@ void frmBrowser::cboAddress_KeyPress(int &KeyAscii)
     }});
 }
 
-// Failure handling: none.
 void frmBrowser::timTimer_Timer()
 {
     if (!brwWebBrowser->Busy()) {

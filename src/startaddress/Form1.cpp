@@ -90,13 +90,12 @@ void Form1::Command1_Click()
                         QStringLiteral("Fehler!"), MsgIcon::Error);
 }
 
-// Failure handling: none.
 void Form1::Command2_Click()
 {
     Unload();
 }
 
-// Failure handling: none. The address is the one taken when the dialog was last opened.
+// The address is the one taken when the dialog was last opened.
 void Form1::Command3_Click()
 {
     Text1->setText(Tag);
