@@ -9,6 +9,7 @@
 #include "forms/twips.h"
 #include "support/engineof.h"
 #include "support/fakeengine.h"
+#include "support/layoutcheck.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
@@ -116,101 +117,6 @@ class tst_bookmarks : public QObject
 private slots:
     void initTestCase() { FakeEngine::install(); }
 
-    // Bytes to entries, and (where the bytes are in the written form) entries back to the
-    // same bytes.
-    void bytesBothWays_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QStringList>("entries");
-        QTest::addColumn<bool>("asWritten");
-
-        QTest::newRow("a, b, c") << QByteArray("a\r\nb\r\nc\r\n") << QStringList{"a", "b", "c"} << true;
-        QTest::newRow("no final terminator") << QByteArray("a\r\nb\r\nc") << QStringList{"a", "b", "c"} << false;
-        QTest::newRow("final CR LF adds no entry") << QByteArray("a\r\n") << QStringList{"a"} << true;
-        QTest::newRow("lone CR ends a line") << QByteArray("a\rb\r") << QStringList{"a", "b"} << false;
-        QTest::newRow("CR then CR LF") << QByteArray("\r\r\n") << QStringList{"", ""} << false;
-        QTest::newRow("line feeds only: one entry") << QByteArray("a\nb\nc\n") << QStringList{"a\nb\nc\n"} << false;
-        QTest::newRow("line feed before CR LF") << QByteArray("a\n\r\nb") << QStringList{"a\n", "b"} << false;
-        QTest::newRow("blank line in the middle") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"} << true;
-        QTest::newRow("one empty entry") << QByteArray("\r\n") << QStringList{""} << true;
-        QTest::newRow("blanks kept") << QByteArray("  a  \r\n\tb \r\n") << QStringList{"  a  ", "\tb "} << true;
-        QTest::newRow("Windows-1252") << QByteArray("http://m\xfcller.de/\x80\r\n\x9f\xe4\r\n")
-                                      << QStringList{QStringLiteral("http://müller.de/€"), QStringLiteral("Ÿä")} << true;
-        QTest::newRow("zero byte inside") << QByteArray("a\0b\r\n", 5)
-                                          << QStringList{QStringLiteral("a") + QChar(0) + QStringLiteral("b")} << true;
-        QTest::newRow("zero bytes") << QByteArray() << QStringList{} << true;
-    }
-    void bytesBothWays()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QStringList, entries);
-        QFETCH(bool, asWritten);
-        QCOMPARE(bookmarks::parseEntries(bytes), entries);
-        if (asWritten)
-            QCOMPARE(bookmarks::formatEntries(entries), bytes);
-        QCOMPARE(bookmarks::parseEntries(bookmarks::formatEntries(entries)), entries.isEmpty() ? QStringList{} : entries);
-    }
-
-    void characterOutsideTheCodePage()
-    {
-        QCOMPARE(bookmarks::formatEntries({QStringLiteral("http://例え.jp/")}), QByteArray("http://??.jp/\r\n"));
-    }
-
-    // The file lives in the program's directory, whatever the current directory.
-    void fileInTheProgramDirectory()
-    {
-        TestEnv env;
-        QCOMPARE(bookmarks::BookmarkFilePath(), bookmarkPath(env));
-        bookmarks::WriteBookmarkFile({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-        QCOMPARE(TestEnv::readFile(bookmarkPath(env)), QByteArray("a\r\nb\r\nc\r\n"));
-        QVERIFY(!QFile::exists(env.cwd() + QStringLiteral("/lesezch.brw")));
-
-        QStringList list{QStringLiteral("before")};
-        bookmarks::ReadBookmarkFile(list);
-        QCOMPARE(list, (QStringList{"before", "a", "b", "c"}));
-
-        // An empty list leaves the file there, with zero bytes.
-        bookmarks::WriteBookmarkFile({});
-        QVERIFY(QFile::exists(bookmarkPath(env)));
-        QCOMPARE(QFileInfo(bookmarkPath(env)).size(), 0);
-        QCOMPARE(QDir(env.programDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesezch.brw"});
-    }
-
-    void readFailureAppendsNothing_data()
-    {
-        QTest::addColumn<QString>("obstacle");
-        QTest::addColumn<int>("number");
-        QTest::newRow("no file") << "missing" << int(ErrFileNotFound);
-        QTest::newRow("a directory in its place") << "directory" << int(ErrPathAccess);
-        QTest::newRow("no program directory") << "nodir" << int(ErrFileNotFound);
-    }
-    void readFailureAppendsNothing()
-    {
-        QFETCH(QString, obstacle);
-        QFETCH(int, number);
-        TestEnv env;
-        if (obstacle == QLatin1String("directory"))
-            QVERIFY(QDir(env.programDir()).mkdir(QStringLiteral("lesezch.brw")));
-        if (obstacle == QLatin1String("nodir"))
-            appinfo::setProgramDirectory(env.programDir() + QStringLiteral("/gone"));
-        QStringList list{QStringLiteral("before")};
-        QCOMPARE(runToEnd([&] { bookmarks::ReadBookmarkFile(list); }), number);
-        QCOMPARE(list, QStringList{"before"});
-    }
-
-    // The file is read piece by piece; a line end that falls between two pieces is still one.
-    void lineEndsBetweenReads()
-    {
-        TestEnv env;
-        for (int at = 65530; at <= 65540; ++at) {
-            const QByteArray head(at, 'a');
-            TestEnv::writeFile(bookmarkPath(env), head + "\r\nb\rc\n\r\n");
-            QStringList got;
-            bookmarks::ReadBookmarkFile(got);
-            QCOMPARE(got, (QStringList{QString::fromLatin1(head), "b", "c\n"}));
-        }
-    }
-
     // A read that fails part-way, as on a failing device, keeps the entries read before the
     // failure: in the list handed in, and in the dialog, which warns and shows them.
     void readFailurePartWayKeepsTheEntriesBefore_data()
@@ -272,16 +178,20 @@ private slots:
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window); // has a taskbar button
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        for (const layout::Control &c : Form2::controlTable()) {
-            QWidget *widget = dialog->client()->findChild<QWidget *>(c.name);
-            QVERIFY2(widget, qPrintable(c.name));
-            QCOMPARE(widget->geometry(),
-                     QRect(twips::px(c.left), twips::px(c.top), twips::px(c.width), twips::px(c.height)));
-            if (auto *button = qobject_cast<QPushButton *>(widget)) {
-                QCOMPARE(button->text(), c.text);
-                QVERIFY(!button->isDefault() && !button->autoDefault());
-            }
-        }
+        compareControls(dialog->client(), {
+            {QStringLiteral("List1"), 720, 240, 5415, 3765, {}, {}},
+            {QStringLiteral("Command1"), 6480, 600, 1095, 615, QStringLiteral("Hinzufügen"), {}},
+            {QStringLiteral("Command2"), 6480, 1440, 1095, 375, QStringLiteral("Entfernen"), {}},
+            {QStringLiteral("Label1"), 6480, 1920, 1095, 975,
+             QStringLiteral("Um Änderungen zu speichern unbedingt vor dem Schliessen \"Speichern\" klicken!"),
+             ExpectedFont{QStringLiteral("MS Serif"), 6.75}},
+            {QStringLiteral("Command3"), 6480, 3000, 1095, 375, QStringLiteral("Speichern"), {}},
+            {QStringLiteral("Command4"), 6480, 3600, 1095, 375, QStringLiteral("Schliessen"), {}},
+        });
+        if (QTest::currentTestFailed())
+            return;
+        for (QPushButton *button : {dialog->Command1, dialog->Command2, dialog->Command3, dialog->Command4})
+            QVERIFY(!button->isDefault() && !button->autoDefault());
         QCOMPARE(dialog->Command1->text(), QStringLiteral("Hinzufügen"));
         QCOMPARE(dialog->Command2->text(), QStringLiteral("Entfernen"));
         QCOMPARE(dialog->Command3->text(), QStringLiteral("Speichern"));

@@ -1,18 +1,18 @@
 // The about dialog and the system information launcher, over registry stores written as
 // fixtures into the program's directory.
 
-#include "browser/frmMain.h"
 #include "info/frmAbout1.h"
 #include "core/failure.h"
 #include "core/generalformat.h"
 #include "core/launcher.h"
 #include "core/registry.h"
 #include "forms/twips.h"
-#include "support/fakeengine.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
-#include "support/testmain.h"
+#include "support/aboutdialog.h"
+#include "support/formsmain.h"
+#include "support/layoutcheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,23 +60,6 @@ QByteArray utf16Store(const QByteArray &ansiText)
         out.append('\0');
     }
     return out;
-}
-
-// Runs check while the about dialog that open() shows modally is open; check must close it.
-// The dialog is closed in any case, so a failed check cannot leave the test waiting.
-void whileAboutOpen(const std::function<void(frmAbout1 *)> &check, const std::function<void()> &open)
-{
-    QTimer::singleShot(0, [check] {
-        frmAbout1 *about = forms::sharedIfLoaded<frmAbout1>();
-        const auto closeAnyway = qScopeGuard([] {
-            if (frmAbout1 *still = forms::sharedIfLoaded<frmAbout1>())
-                still->Unload();
-        });
-        QVERIFY(about);
-        QVERIFY(QTest::qWaitForWindowExposed(about));
-        check(about);
-    });
-    open();
 }
 
 } // namespace
@@ -339,12 +322,39 @@ private slots:
 
     void aboutLayout()
     {
-        frmAbout1 about;
-        for (const layout::Control &c : frmAbout1::controlTable()) {
-            auto *w = about.client()->findChild<QWidget *>(c.name);
-            QVERIFY2(w, qPrintable(c.name));
-            QCOMPARE(w->geometry(), QRect(twips::px(c.left), twips::px(c.top), twips::px(c.width), twips::px(c.height)));
-        }
+        TestEnv env;
+        RecordingUi ui;
+        frmAbout1 &about = forms::shared<frmAbout1>();
+        compareControls(about.client(), {
+            {QStringLiteral("picIcon"), 240, 240, 540, 540, {}, {}},
+            {QStringLiteral("lblTitle"), 1680, 840, 3885, 480, QStringLiteral("ZARVOBrowser mini"), windowFont()},
+            {QStringLiteral("lblVersion"), 1680, 1560, 3885, 225, QStringLiteral("Version 1.0.1"), windowFont()},
+            {QStringLiteral("Label3"), 1680, 2040, 3855, 855, QStringLiteral("kompakter Internetbrowser"), windowFont()},
+            {QStringLiteral("Label1"), 5880, 1440, 1215, 615, {}, windowFont()},
+            {QStringLiteral("Label2"), 1560, 4080, 4095, 255, {}, windowFont()},
+            {QStringLiteral("Image2"), 5760, 240, 1335, 975, {}, {}},
+            {QStringLiteral("Image1"), 0, 1080, 1455, 1095, {}, {}},
+            {QStringLiteral("cmdOK"), 5760, 3360, 1260, 345, QStringLiteral("&OK"), {}},
+            {QStringLiteral("cmdSysInfo"), 5760, 3840, 1245, 345, QStringLiteral("&System-Info..."), {}},
+        });
+        if (QTest::currentTestFailed())
+            return;
+        for (QLabel *label : {about.lblTitle, about.lblVersion, about.Label3, about.Label1, about.Label2})
+            QVERIFY2(label->alignment() & Qt::AlignLeft, qPrintable(label->objectName()));
+        QVERIFY(about.Label1->wordWrap());
+        QVERIFY(!about.Image1->pixmap().isNull() && about.Image1->hasScaledContents());
+        QVERIFY(!about.Image2->pixmap().isNull() && about.Image2->hasScaledContents());
+        // The separator, given by its end points and widths: a grey line of one pixel on the
+        // upper row of a white one of two, 15 twips longer.
+        const auto line = [](int x1, int x2, int y, int pixels) {
+            return QRect(QPoint(twips::px(x1), twips::px(y)), QPoint(twips::px(x2), twips::px(y) + pixels - 1));
+        };
+        QCOMPARE(about.Line1[0]->geometry(), line(720, 6269, 3120, 2));
+        QCOMPARE(about.Line1[1]->geometry(), line(720, 6284, 3120, 1));
+        const QImage white = about.Line1[0]->grab().toImage();
+        const QImage grey = about.Line1[1]->grab().toImage();
+        QCOMPARE(white.pixelColor(white.width() / 2, 1), QColor(255, 255, 255));
+        QCOMPARE(grey.pixelColor(grey.width() / 2, 0), QColor(128, 128, 128));
         QCOMPARE(about.client()->size(), QSize(twips::px(7380), twips::px(4365)));
         const Qt::WindowFlags flags = about.windowFlags();
         QCOMPARE(about.windowType(), Qt::Dialog);
@@ -448,42 +458,7 @@ private slots:
             },
             [&] { forms::shared<frmAbout1>().ShowModal(&owner); });
     }
-
-    // The about command shows the dialog modally over its main window, at its fixed place;
-    // the main window takes no input until the dialog is closed, and the command waits.
-    void modalOverItsMainWindow()
-    {
-        TestEnv env;
-        RecordingUi ui;
-        FakeEngine::install();
-        env.writeStartSite("http://start/\r\n");
-        auto *main = new frmMain;
-        main->Show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        auto *engine = static_cast<FakeEngine *>(main->WebBrowser1);
-        const QPoint okInMain = main->Command1->mapTo(main, main->Command1->rect().center());
-        engine->calls.clear();
-
-        bool commandReturned = false;
-        whileAboutOpen(
-            [&](frmAbout1 *about) {
-                QVERIFY(!commandReturned);
-                QCOMPARE(QApplication::activeModalWidget(), about);
-                QCOMPARE(about->parentWidget(), main);
-                QCOMPARE(about->client()->mapToGlobal(QPoint(0, 0)), QPoint(twips::px(2340), twips::px(1935)));
-                QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, okInMain);
-                QVERIFY(engine->calls.isEmpty());
-                about->cmdOK->click();
-            },
-            [&] {
-                main->mnuHelpAbout_Click();
-                commandReturned = true;
-            });
-        QVERIFY(commandReturned);
-        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, okInMain);
-        QCOMPARE(engine->calls, QStringList{QStringLiteral("Navigate:") + main->Text1->text()});
-    }
 };
 
-ZARVO_TEST_MAIN(tst_info)
+ZARVO_FORMS_TEST_MAIN(tst_info)
 #include "tst_info.moc"

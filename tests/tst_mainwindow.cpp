@@ -8,8 +8,11 @@
 #include "forms/twips.h"
 #include "secondary/frmBrowser.h"
 #include "startaddress/Form1.h"
+#include "info/frmAbout1.h"
+#include "support/aboutdialog.h"
 #include "support/engineof.h"
 #include "support/fakeengine.h"
+#include "support/layoutcheck.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -215,23 +219,36 @@ private slots:
         QCOMPARE(w->client()->size(), QSize(twips::px(15195), twips::px(10290)));
         QCOMPARE(w->minimumSize(), w->maximumSize()); // fixed size
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
-        for (const layout::Control &c : frmMain::controlTable()) {
-            QWidget *widget = w->client()->findChild<QWidget *>(c.name);
-            QVERIFY2(widget, qPrintable(c.name));
-            QCOMPARE(widget->geometry(),
-                     QRect(twips::px(c.left), twips::px(c.top), twips::px(c.width), twips::px(c.height)));
-            if (!c.font.family.isEmpty()) {
-                QCOMPARE(widget->font().family(), c.font.family);
-                QCOMPARE(widget->font().pointSizeF(), c.font.points);
-                QVERIFY(!widget->font().bold());
-            }
-            if (!c.toolTip.isEmpty())
-                QCOMPARE(widget->toolTip(), c.toolTip);
-            if (auto *button = qobject_cast<QAbstractButton *>(widget))
-                QCOMPARE(button->text(), c.text);
-            if (auto *label = qobject_cast<QLabel *>(widget))
-                QCOMPARE(label->text(), c.text);
-        }
+        QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!w->windowIcon().isNull());
+        QCOMPARE(w->font().family(), windowFont().family);
+        QCOMPARE(w->font().pointSizeF(), windowFont().points);
+
+        const ExpectedFont comic12{QStringLiteral("Comic Sans MS"), 12};
+        const ExpectedFont serif825{QStringLiteral("MS Serif"), 8.25};
+        const ExpectedFont serif675{QStringLiteral("MS Serif"), 6.75};
+        compareControls(w->client(), {
+            {QStringLiteral("sbStatusBar"), 0, 9855, 15195, 435, {}, windowFont()},
+            {QStringLiteral("WebBrowser1"), 120, 960, 15015, 8775, {}, {}},
+            {QStringLiteral("Label1"), 2520, 240, 975, 375, QStringLiteral("Adresse"), comic12},
+            {QStringLiteral("Text1"), 3600, 240, 6015, 375, QStringLiteral("http://"),
+             ExpectedFont{QStringLiteral("MS Sans Serif"), 12}},
+            {QStringLiteral("Command1"), 9720, 240, 855, 375, QStringLiteral("OK"), comic12},
+            {QStringLiteral("Command4"), 13320, 480, 1815, 375, QStringLiteral("Startseite"), windowFont()},
+            {QStringLiteral("Command5"), 13320, 0, 1815, 495, QStringLiteral("Seite in 2. Fenster  öffnen"), windowFont()},
+            {QStringLiteral("Command6"), 120, 120, 855, 735, QStringLiteral("Zurück"), serif825},
+            {QStringLiteral("Command7"), 1200, 120, 975, 735, QStringLiteral("Aktualisieren"), serif675},
+            {QStringLiteral("ProgressBar1"), 2040, 9960, 1455, 255, {}, {}},
+            {QStringLiteral("Command2"), 11520, 480, 1335, 375, QStringLiteral("Internet Explorer-Startseite"), serif675},
+            {QStringLiteral("Check1"), 11520, 120, 255, 255, QString(), windowFont()},
+            {QStringLiteral("Label5"), 11760, 120, 1455, 255, QStringLiteral("Keine Fehlermeldungen"), serif675},
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->Text1->toolTip(), QStringLiteral("Internetadresse hier eingeben"));
+        QCOMPARE(w->Command5->toolTip(), QStringLiteral("Seite in einem neuen Fenster mit aktivierten Dialogfeldern zeigen"));
+        QVERIFY(!w->Command6->icon().isNull());
+        QVERIFY(!w->Command7->icon().isNull());
         QCOMPARE(w->Command5->text(), QStringLiteral("Seite in 2. Fenster  öffnen"));
         QVERIFY(w->Check1->isChecked());
         QCOMPARE(w->ProgressBar1->minimum(), 0);
@@ -351,6 +368,17 @@ private slots:
             QStringLiteral("  In&fo über ZARVOBrowser..."),
         };
         QCOMPARE(seen, expected);
+        QStringList names;
+        for (QAction *top : w->menuBar()->actions()) {
+            names << top->objectName();
+            if (QMenu *menu = top->menu())
+                for (QAction *item : menu->actions())
+                    names << item->objectName();
+        }
+        QCOMPARE(names, (QStringList{"mnuFile", "mnuFilePrint", "offnen", "mnuFileBar4", "mnuFileMRU", "mnuFileBar6",
+                                     "mnuFileExit", "mnuView", "mnuViewBar2", "mnuViewRefresh", "mnuViewOptions",
+                                     "mnuViewBrowser", "Favoriten", "mnuHelp", "mnuHelpContents", "mnuHelpBar1",
+                                     "mnuHelpAbout"}));
         QCOMPARE(w->mnuFilePrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QVERIFY(!w->Favoriten->menu()); // a command of its own, no drop-down list
     }
@@ -527,6 +555,87 @@ private slots:
         QCOMPARE(splash.lblProductName->text(), QStringLiteral("ZARVOBrowser mini"));
         QCOMPARE(splash.lblPlatform->text(), QStringLiteral("ab Windows 95"));
         QCOMPARE(splash.client()->size(), QSize(twips::px(7950), twips::px(4710)));
+    }
+
+    // The about command shows the dialog modally over its main window, at its fixed place;
+    // the main window takes no input until the dialog is closed, and the command waits.
+    void modalOverItsMainWindow()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        FakeEngine::install();
+        env.writeStartSite("http://start/\r\n");
+        auto *main = new frmMain;
+        main->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        FakeEngine *engine = engineOf<FakeEngine>(main);
+        const QPoint okInMain = main->Command1->mapTo(main, main->Command1->rect().center());
+        engine->calls.clear();
+
+        bool commandReturned = false;
+        whileAboutOpen(
+            [&](frmAbout1 *about) {
+                QVERIFY(!commandReturned);
+                QCOMPARE(QApplication::activeModalWidget(), about);
+                QCOMPARE(about->parentWidget(), main);
+                QCOMPARE(about->client()->mapToGlobal(QPoint(0, 0)), QPoint(twips::px(2340), twips::px(1935)));
+                QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, okInMain);
+                QVERIFY(engine->calls.isEmpty());
+                about->cmdOK->click();
+            },
+            [&] {
+                main->mnuHelpAbout_Click();
+                commandReturned = true;
+            });
+        QVERIFY(commandReturned);
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, okInMain);
+        QCOMPARE(engine->calls, QStringList{QStringLiteral("Navigate:") + main->Text1->text()});
+    }
+    // The splash screen as it is built, then as its load handler leaves it: the labels that
+    // are sized to their text keep their left edge (the title) or their right edge.
+    void splashLayout()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        const ExpectedFont arial825{QStringLiteral("Arial"), 8.25};
+        {
+            frmSplash built;
+            QCOMPARE(built.client()->size(), QSize(twips::px(7950), twips::px(4710)));
+            QVERIFY(built.windowFlags() & Qt::FramelessWindowHint);
+            compareControls(built.client(), {{QStringLiteral("fraMainFrame"), 45, -15, 7860, 4590, {}, {}}});
+            compareControls(built.fraMainFrame, {
+                {QStringLiteral("lblProductName"), 360, 360, 2430, 1245, {}, ExpectedFont{QStringLiteral("Arial"), 32.25, true}},
+                {QStringLiteral("Image1"), 240, 1800, 2295, 1695, {}, {}},
+                {QStringLiteral("lblPlatform"), 5565, 2400, 1440, 240, QStringLiteral("ab Windows 95"),
+                 ExpectedFont{QStringLiteral("Arial"), 9.75, true}},
+                {QStringLiteral("lblVersion"), 6120, 2760, 885, 285, {}, ExpectedFont{QStringLiteral("Arial"), 12, true}},
+                {QStringLiteral("lblCopyright"), 4680, 3120, 2415, 255, {}, arial825},
+                {QStringLiteral("lblCopyrightText"), 5640, 3120, 1695, 255, {}, windowFont()},
+                {QStringLiteral("lblCompany"), 4710, 3480, 2415, 255, {}, arial825},
+                {QStringLiteral("lblCompanyText"), 5760, 3480, 1575, 735, {}, windowFont()},
+                {QStringLiteral("lblWarning"), 300, 3720, 6855, 195, QString(), arial825},
+            });
+            if (QTest::currentTestFailed())
+                return;
+            for (QLabel *label : {built.lblCopyright, built.lblCopyrightText, built.lblCompany, built.lblCompanyText})
+                QVERIFY2(!label->text().isEmpty(), qPrintable(label->objectName()));
+        }
+
+        frmSplash &splash = forms::shared<frmSplash>();
+        QCOMPARE(splash.lblProductName->text(), QStringLiteral("ZARVOBrowser mini"));
+        QCOMPARE(splash.lblVersion->text(), QStringLiteral("Version 1.0.1"));
+        QCOMPARE(splash.lblProductName->pos(), QPoint(twips::px(360), twips::px(360)));
+        QVERIFY(splash.lblProductName->width() >= splash.lblProductName->sizeHint().width());
+        const QList<std::pair<QLabel *, int>> rightAligned{{splash.lblPlatform, 5565 + 1440}, {splash.lblVersion, 6120 + 885}};
+        for (const auto &[label, rightEdge] : rightAligned) {
+            QCOMPARE(label->geometry().right() + 1, twips::px(rightEdge));
+            QVERIFY(label->width() >= label->sizeHint().width());
+            QVERIFY(label->alignment() & Qt::AlignRight);
+        }
+        // The same picture as the about dialog's left one.
+        frmAbout1 about;
+        QVERIFY(!splash.Image1->pixmap().isNull());
+        QCOMPARE(splash.Image1->pixmap().toImage(), about.Image1->pixmap().toImage());
     }
 
     void unreadableStartFileIsReported_data()

@@ -6,6 +6,7 @@
 #include "files/startaddressfile.h"
 #include "support/httpserver.h"
 #include "support/testmain.h"
+#include "support/xserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,17 +282,9 @@ private slots:
         for (const char *tool : {"Xvfb", "xdotool"})
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is needed to see the box (scripts/setup.sh installs it)").arg(QLatin1String(tool))));
-        QProcess display;
-        display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x1024x24")});
-        auto closeDisplay = qScopeGuard([&] {
-            display.terminate();
-            display.waitForFinished(10000);
-        });
-        QVERIFY(QTest::qWaitFor([&] { return display.canReadLine() || display.state() == QProcess::NotRunning; }, 20000));
-        const QString number = QString::fromLatin1(display.readLine()).trimmed();
-        QVERIFY2(!number.isEmpty(), "Xvfb gave no display");
+        XServer display;
+        QVERIFY2(display.start(), qPrintable(display.whyNot()));
+        const QString number = display.number();
 
         QTemporaryDir folder;
         const QString config = folder.filePath(QStringLiteral("config"));
@@ -322,7 +315,7 @@ private slots:
             if (!said.contains("could not connect to display"))
                 break;
             qInfo("the program could not connect to display :%s; Xvfb said: %s; the program said: %s", qPrintable(number),
-                  display.readAllStandardError().constData(), said.constData());
+                  display.said().constData(), said.constData());
             program.start(QStringLiteral(ZARVO_PROGRAM), {});
             QVERIFY(program.waitForStarted(20000));
         }

@@ -1,7 +1,7 @@
 #pragma once
-// A desktop of its own for tests that must see the screen as a user does: an X server (Xvfb) on
-// a free display with a real window manager (openbox) on it, and a connection to that server
-// that asks it what it shows: the stacking order, which window has the keyboard focus, the
+// A desktop of its own for tests that must see the screen as a user does: an X server (Xvfb,
+// xserver.h) on a free display with a real window manager (openbox) on it, and a connection to
+// that server that asks it what it shows: the stacking order, which window has the keyboard focus, the
 // titles the window manager reads, frames, and the pixels on the screen.
 //
 // Tests whose binary uses ZARVO_DESKTOP_TEST_MAIN also show their own windows on that display
@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/program.h"
+#include "support/xserver.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -47,27 +48,10 @@ public:
                 return false;
             }
         }
-        // -displayfd picks a free display and names it once the server takes connections.
-        m_server.setProgram(QStringLiteral("Xvfb"));
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
-        m_server.setProcessChannelMode(QProcess::SeparateChannels);
-        m_server.start();
-        m_server.waitForStarted(30000);
-        QByteArray number;
-        const QDeadlineTimer serverDeadline(60000);
-        while (!number.contains('\n') && m_server.state() == QProcess::Running && !serverDeadline.hasExpired()) {
-            m_server.waitForReadyRead(int(qMax<qint64>(1, serverDeadline.remainingTime())));
-            number += m_server.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return failed(QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError()));
-        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-
-        m_connection = xcb_connect(m_display.toLatin1().constData(), nullptr);
-        if (!m_connection || xcb_connection_has_error(m_connection))
-            return failed(QStringLiteral("cannot connect to the X server on ") + m_display);
+        if (!m_x.start())
+            return failed(m_x.whyNot());
+        m_display = m_x.display();
+        m_connection = m_x.connection();
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         // Changes of the window manager's lists and of the focus arrive as events on the root.
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -94,19 +78,16 @@ public:
 
     void stop()
     {
-        if (m_connection) {
-            xcb_disconnect(m_connection);
-            m_connection = nullptr;
-        }
-        for (QProcess *p : {&m_manager, &m_server}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(10000)) {
-                p->kill();
-                p->waitForFinished(10000);
+        m_connection = nullptr;
+        m_x.closeConnection();
+        if (m_manager.state() != QProcess::NotRunning) {
+            m_manager.terminate();
+            if (!m_manager.waitForFinished(10000)) {
+                m_manager.kill();
+                m_manager.waitForFinished(10000);
             }
         }
+        m_x.stop();
         m_running = false;
     }
 
@@ -375,7 +356,7 @@ private:
         return false;
     }
 
-    QProcess m_server;
+    XServer m_x;
     QProcess m_manager;
     QTemporaryDir m_home;
     QString m_display;

@@ -1,0 +1,38 @@
+#pragma once
+// The main function of a test binary whose windows stand on the forms floor without the
+// program (app/): the parts of the program's set-up that windows need by themselves — the
+// German locale, the application's name, the font substitutes and the dialog font, no end of
+// the program with its last window — and a window runtime of the test's own.
+
+#include "core/appinfo.h"
+#include "forms/forms.h"
+#include "forms/layout.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+#include <QTest>
+
+namespace zarvo::test {
+
+inline void setUpForms(QApplication &app)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QApplication::setApplicationName(appinfo::title());
+    layout::registerFontSubstitutes();
+    app.setFont(layout::dialogFont());
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+} // namespace zarvo::test
+
+#define ZARVO_FORMS_TEST_MAIN(TestClass)                                                           \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QApplication app(argc, argv);                                                              \
+        zarvo::test::setUpForms(app);                                                              \
+        zarvo::forms::Runtime runtime; /* the window list and shared windows of this test */       \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
