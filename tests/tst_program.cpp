@@ -306,19 +306,6 @@ private slots:
         program.setWorkingDirectory(folder.path());
         program.start(QStringLiteral(ZARVO_PROGRAM), {});
         QVERIFY(program.waitForStarted(20000));
-        // A fresh Xvfb now and then turns the first client away although it has named its
-        // display; the program then ends at once saying so. Start it again in that case only.
-        // The wait runs the event loop, so that the test's server answers the program meanwhile.
-        const auto endsAtOnce = [&] { return QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 3000); };
-        for (int attempt = 0; attempt < 3 && endsAtOnce(); ++attempt) {
-            const QByteArray said = program.readAllStandardError();
-            if (!said.contains("could not connect to display"))
-                break;
-            qInfo("the program could not connect to display :%s; Xvfb said: %s; the program said: %s", qPrintable(number),
-                  display.said().constData(), said.constData());
-            program.start(QStringLiteral(ZARVO_PROGRAM), {});
-            QVERIFY(program.waitForStarted(20000));
-        }
         auto stop = qScopeGuard([&] {
             if (program.state() != QProcess::NotRunning) {
                 program.kill();

@@ -1,7 +1,8 @@
 #pragma once
 // An X server of the test's own (Xvfb) on a display that the server picks itself, started and
-// waited for until it takes connections. A connection stays open until the server stops, so
-// that the server never resets between the test's clients.
+// waited for until it takes connections. An X server resets when its last client leaves, and
+// a client that connects while it resets is turned away ("could not connect to display"): the
+// server runs with -noreset, and a connection of the test's stays open until the server stops.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -26,7 +27,7 @@ public:
         m_server.setProgram(QStringLiteral("Xvfb"));
         m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
+                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.start();
         const QDeadlineTimer deadline(timeoutMs);
