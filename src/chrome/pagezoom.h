@@ -35,8 +35,6 @@ public:
     // Ctrl+wheel over the page zooms; the filter watches the view and whatever it puts inside.
     void watchWheel(QWidget *view);
 
-    QTimer *restoreTimer() const { return m_restore; }
-
 signals:
     void titleRestored();
 
