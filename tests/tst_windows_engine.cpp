@@ -86,7 +86,7 @@ private slots:
     {
         TestEnv env;
         QWidget host;
-        QtWebEngine first(&host), second(&host), other(&host);
+        QtWebEngine first(application::engineContext(), &host), second(application::engineContext(), &host), other(application::engineContext(), &host);
         QSignalSpy firstDone(&first, &WebEngine::DocumentComplete), secondDone(&second, &WebEngine::DocumentComplete),
             otherDone(&other, &WebEngine::DocumentComplete);
         first.Navigate(server.url(QStringLiteral("/target")));
