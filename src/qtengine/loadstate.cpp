@@ -78,6 +78,7 @@ void LoadState::onLoadingChanged(const QWebEngineLoadingInfo &info)
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         m_busy = false;
         emit loadFinished();
+        endWithoutNewDocument();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus: {
         m_busy = false;
@@ -97,11 +98,24 @@ void LoadState::onLoadingChanged(const QWebEngineLoadingInfo &info)
         if (code == 0)
             code = -2; // a failure the engine gave no number for
         emit loadFinished();
-        if (code != kAbortedByEngine)
+        if (code == kAbortedByEngine)
+            endWithoutNewDocument();
+        else
             emit navigateError(m_inlinePages.addressOf(info.url()), code);
         return;
     }
     }
+}
+
+void LoadState::endWithoutNewDocument()
+{
+    // A navigation that became a download, or was stopped, leaves the page on screen as it was:
+    // the window hears what a finished load of that page tells, or it would wait for ever. One
+    // replaced by a later navigation waits for that one instead.
+    if (m_loadExpected)
+        return;
+    emit progressChange(100, 100);
+    emit documentComplete(m_inlinePages.addressOf(m_page->url()));
 }
 
 void LoadState::onRendererGone()

@@ -1,7 +1,9 @@
 #pragma once
 // Where the page's loading stands, told as the windows hear it: the start and end of each
 // load, its progress, a finished document or a failed navigation. Busy from the moment a load
-// is asked for; a count of navigations lets a late report of a replaced one go. A renderer that
+// is asked for; a count of navigations lets a late report of a replaced one go. A navigation
+// that ends with no new document (a download, a stop) ends as a finished load of the page on
+// screen. A renderer that
 // dies leaves a notice in the page, never a reload.
 
 #include <QElapsedTimer>
@@ -44,6 +46,7 @@ signals:
 
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void endWithoutNewDocument();
     void onRendererGone();
 
     QPointer<QtEnginePage> m_page;
