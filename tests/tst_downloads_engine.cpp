@@ -155,7 +155,7 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("gespeichert.bin"));
         ui->saveAnswers.enqueue(target);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(application::engineContext(), &host);
         engine.Navigate(server.url(path));
 
         DownloadRow *row = waitForRow(1);
@@ -262,7 +262,7 @@ private slots:
         const QString target = folder + QStringLiteral("/daten.bin");
         ui->saveAnswers.enqueue(target);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(application::engineContext(), &host);
         engine.Navigate(server.url(path));
 
         DownloadRow *row = waitForRow(1);
@@ -297,6 +297,7 @@ int main(int argc, char *argv[])
     // Before any thread starts, so that the engine's threads write into the same mounts.
     QTemporaryDir smallDisk;
     mountSmallDisk(smallDisk.path());
+    zarvo::application::registerUrlSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     zarvo::application::setUp(app);

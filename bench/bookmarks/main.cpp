@@ -69,6 +69,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietOffscreen);
+    application::registerUrlSchemes();
     QApplication app(argc, argv);
     application::setUp(app);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 21;

@@ -3,7 +3,8 @@
 
 #include "chrome/frmDownloads.h"
 #include "core/appinfo.h"
-#include "qtengine/engineprofile.h"
+#include "help/helpcontext.h"
+#include "qtengine/enginecontext.h"
 #include "qtengine/qtwebengine.h"
 #include "core/failure.h"
 #include "forms/forms.h"
@@ -25,6 +26,14 @@
 namespace zarvo::application {
 
 namespace {
+// The engines' and the help viewer's objects; the help window goes first, as it was opened last.
+struct EngineObjects
+{
+    QtEngineContext engine;
+    HelpContext help;
+};
+EngineObjects *g_engineObjects = nullptr;
+
 // Windows showing the same site share one renderer process instead of starting one each.
 // Strict site isolation keeps every other site in processes of its own (without it the engine
 // would put all sites that it does not isolate into one shared process); the sandbox stays as
@@ -43,6 +52,19 @@ void shareRenderersPerSite()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 } // namespace
+
+void registerUrlSchemes()
+{
+    registerInlinePageScheme();
+    registerHelpScheme();
+}
+
+QtEngineContext &engineContext()
+{
+    if (!g_engineObjects)
+        fail(ErrObjectNotSet);
+    return g_engineObjects->engine;
+}
 
 void setUp(QApplication &app)
 {
@@ -70,14 +92,21 @@ void setUp(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
     // A page in a window that does not handle new-window requests (the secondary window)
     // opens in a new secondary window, as a browser does by itself.
-    WebEngine::setDefaultNewWindowHandler([](WebEngine *&ppDisp, bool &) {
+    WebEngine::setDefaultNewWindowHandler([]() -> WebEngine * {
+        WebEngine *taken = nullptr;
         dispatch([&] {
             auto *window = new frmBrowser;
             window->Show();
-            ppDisp = window->brwWebBrowser->Object();
+            taken = window->brwWebBrowser;
         });
+        return taken;
     });
-    setDefaultWebEngineFactory(newQtWebEngine);
+    if (!g_engineObjects) {
+        g_engineObjects = new EngineObjects;
+        installHelpContext(&g_engineObjects->help);
+    }
+    setDefaultWebEngineFactory(
+        [&context = g_engineObjects->engine](QWidget *parent) -> WebEngine * { return new QtWebEngine(context, parent); });
     static ProgramWindows programWindows;
     windows::setOpener(&programWindows);
     showDownloadsInWindow();
@@ -123,7 +152,10 @@ void tearDown()
 {
     frmDownloads::dispose(); // before the profile: its rows watch the profile's downloads
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    engineprofile::release();
+    setDefaultWebEngineFactory(nullptr);
+    installHelpContext(nullptr);
+    delete g_engineObjects;
+    g_engineObjects = nullptr;
 }
 
 bool sandboxUnavailableAsRoot()

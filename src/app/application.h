@@ -4,9 +4,19 @@
 
 class QApplication;
 
+namespace zarvo {
+class QtEngineContext;
+}
+
 namespace zarvo::application {
 
+// The program's own URL schemes (inline pages, help files); before the application object.
+void registerUrlSchemes();
+
 void setUp(QApplication &app);
+
+// What the program's Qt WebEngine engines share, from setUp to tearDown.
+QtEngineContext &engineContext();
 
 // The engine's sandbox cannot run as root. True when we run as root and the user has not
 // turned the sandbox off; the program then explains in German why it cannot start.
@@ -16,7 +26,8 @@ bool sandboxUnavailableAsRoot();
 // windows close as if the user closed the oldest one, so its unload handling runs.
 void closeWindowsOnTermination();
 
-// After the event loop: disposes of closed windows and stores the engine profile.
+// After the event loop: disposes of closed windows, closes the help window and stores the
+// engine profile.
 void tearDown();
 const char *sandboxMessage();
 

@@ -9,6 +9,7 @@
 #define ZARVO_TEST_MAIN(TestClass)                                                                 \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
+        zarvo::application::registerUrlSchemes();                                                  \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
         zarvo::application::setUp(app);                                                            \
