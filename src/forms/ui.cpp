@@ -346,9 +346,4 @@ void endDialogs(bool end)
             dialog->reject();
 }
 
-bool dialogsEnded()
-{
-    return ended();
-}
-
 } // namespace zarvo

@@ -108,6 +108,5 @@ QtFacilities qtFacilities();
 // handler waits for a user who is gone. Tests that end several sessions in one process call
 // it with false to let dialogs show again.
 void endDialogs(bool ended = true);
-bool dialogsEnded();
 
 } // namespace zarvo
