@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     // first show of the main window) every later buffer of that size would come from the heap
     // and leave a hole there that the process keeps.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    zarvo::application::registerUrlSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     zarvo::Program program(app);

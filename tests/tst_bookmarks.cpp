@@ -325,18 +325,44 @@ private slots:
         QVERIFY(ui.boxes.isEmpty());
     }
 
-    void doubleClickWithoutSelectionDoesNothing()
+    // A double-click anywhere in the list opens the selected entry, also one below the last
+    // entry; with nothing selected it does nothing.
+    void doubleClickUsesTheSelection_data()
     {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("clicked"); // an entry, or -1: below the last one
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("nothing selected, below the entries") << -1 << -1 << QString();
+        QTest::newRow("second selected, below the entries") << 1 << -1 << QStringLiteral("http://b/");
+        QTest::newRow("second selected, on the first") << 1 << 0 << QStringLiteral("http://a/");
+    }
+    void doubleClickUsesTheSelection()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, clicked);
+        QFETCH(QString, opened);
         TestEnv env;
         RecordingUi ui;
-        TestEnv::writeFile(bookmarkPath(env), "http://a/\r\n");
+        TestEnv::writeFile(bookmarkPath(env), "http://a/\r\nhttp://b/\r\n");
         frmMain *w = loadStartupWindow(env);
-        Form2 *dialog = openDialog(w, QStringLiteral("http://shown/"));
-        select(dialog, -1);
-        dialog->List1_DblClick();
-        QTest::mouseDClick(dialog->List1->viewport(), Qt::LeftButton, {}, QPoint(5, dialog->List1->viewport()->height() - 5));
-        QVERIFY(dialog->isLoaded());
-        QVERIFY(engineOf<FakeEngine>(w)->calls.isEmpty());
+        QPointer<Form2> dialog = openDialog(w, QStringLiteral("http://shown/"));
+        select(dialog, selected);
+        QWidget *viewport = dialog->List1->viewport();
+        const QPoint at = clicked >= 0 ? dialog->List1->visualItemRect(dialog->List1->item(clicked)).center()
+                                       : QPoint(5, viewport->height() - 5);
+        QVERIFY(clicked >= 0 || !dialog->List1->itemAt(at));
+        // As a mouse gives it: click, press again, double-click, release.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        if (opened.isEmpty()) {
+            QVERIFY(dialog && dialog->isLoaded());
+            QVERIFY(engineOf<FakeEngine>(w)->calls.isEmpty());
+        } else {
+            QCOMPARE(engineOf<FakeEngine>(w)->calls, QStringList{QStringLiteral("Navigate:") + opened});
+            QVERIFY(!dialog || !dialog->isLoaded());
+        }
         QVERIFY(ui.boxes.isEmpty() && ui.beeps == 0);
     }
 

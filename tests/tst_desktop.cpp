@@ -235,7 +235,7 @@ private slots:
         auto *engine = static_cast<FakeEngine *>(w->brwWebBrowser);
         for (const QString &title : pageTitles) {
             engine->locationName = title;
-            engine->raiseDownloadComplete();
+            engine->raiseLoadFinished();
         }
         QCOMPARE(w->windowTitle(), titleBar);
         Desktop &d = desktop();

@@ -14,6 +14,7 @@
 #include "chrome/frmDownloads.h"
 #include "engine/downloads.h"
 #include "qtengine/qtwebengine.h"
+#include "support/testmain.h"
 #include "support/httpserver.h"
 #include "support/recordingui.h"
 
@@ -156,7 +157,7 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("gespeichert.bin"));
         ui->saveAnswers.enqueue(target);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         engine.Navigate(server.url(path));
 
         DownloadRow *row = waitForRow(1);
@@ -263,7 +264,7 @@ private slots:
         const QString target = folder + QStringLiteral("/daten.bin");
         ui->saveAnswers.enqueue(target);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         engine.Navigate(server.url(path));
 
         DownloadRow *row = waitForRow(1);
@@ -298,9 +299,11 @@ int main(int argc, char *argv[])
     // Before any thread starts, so that the engine's threads write into the same mounts.
     QTemporaryDir smallDisk;
     mountSmallDisk(smallDisk.path());
+    zarvo::application::registerUrlSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     zarvo::Program program(app);
+    zarvo::test::currentProgram() = &program;
     int result = 0;
     {
         tst_downloads_engine tc;

@@ -27,8 +27,8 @@ struct Recorder : QObject
     QStringList events;
     explicit Recorder(WebEngine *e)
     {
-        connect(e, &WebEngine::DownloadBegin, this, [this] { events << QStringLiteral("DownloadBegin"); });
-        connect(e, &WebEngine::DownloadComplete, this, [this] { events << QStringLiteral("DownloadComplete"); });
+        connect(e, &WebEngine::loadStarted, this, [this] { events << QStringLiteral("loadStarted"); });
+        connect(e, &WebEngine::loadFinished, this, [this] { events << QStringLiteral("loadFinished"); });
         connect(e, &WebEngine::ProgressChange, this, [this](int p, int m) { events << QStringLiteral("Progress:%1/%2").arg(p).arg(m); });
         connect(e, &WebEngine::DocumentComplete, this, [this](const QString &u) { events << QStringLiteral("DocumentComplete:") + u; });
         connect(e, &WebEngine::NavigateError, this, [this](const QString &u, int c) { events << QStringLiteral("NavigateError:%1:").arg(c) + u; });
@@ -120,16 +120,16 @@ private slots:
     void pageLoadRaisesEventsInOrder()
     {
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         host.resize(800, 600);
         engine.widget()->resize(800, 600);
         host.show();
         engine.Navigate(server.url(QStringLiteral("/page")));
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
-        QCOMPARE(rec.events.first(), QStringLiteral("DownloadBegin"));
+        QCOMPARE(rec.events.first(), QStringLiteral("loadStarted"));
         QVERIFY(rec.has(QStringLiteral("Progress:")));
-        QVERIFY(rec.events.indexOf(QStringLiteral("DownloadComplete")) < rec.events.size() - 1);
+        QVERIFY(rec.events.indexOf(QStringLiteral("loadFinished")) < rec.events.size() - 1);
         QCOMPARE(engine.LocationURL(), server.url(QStringLiteral("/page")));
         QCOMPARE(engine.LocationName(), QStringLiteral("Seite Eins"));
         QVERIFY(!engine.Busy());
@@ -151,7 +151,7 @@ private slots:
         QFETCH(bool, negative);
         QFETCH(int, code);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         engine.Navigate(address);
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("NavigateError:")), 20000);
@@ -179,7 +179,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, expected);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         engine.Navigate(address);
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(expected), 20000);
@@ -201,7 +201,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, loaded);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         engine.Navigate(typed);
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")) || rec.has(QStringLiteral("NavigateError:")), 20000);
@@ -213,7 +213,7 @@ private slots:
     void anUnknownHostWithoutSchemeFailsAtTheEngine()
     {
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         engine.Navigate(QStringLiteral("www.example.invalid"));
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("NavigateError:")), 30000);
@@ -235,7 +235,7 @@ private slots:
     {
         QFETCH(QString, then);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         QVERIFY(!engine.Busy());
         engine.Navigate(server.url(QStringLiteral("/page")));
@@ -254,8 +254,8 @@ private slots:
     void aWindowThatHandlesNoFailureGetsTheEnginesErrorPage()
     {
         QWidget host;
-        QtWebEngine engine(&host);
-        QSignalSpy done(&engine, &WebEngine::DownloadComplete);
+        QtWebEngine engine(test::engineContext(), &host);
+        QSignalSpy done(&engine, &WebEngine::loadFinished);
         engine.Navigate(QStringLiteral("http://127.0.0.1:9/"));
         QVERIFY(done.wait(20000));
         // Not a blank page: the engine's own page about the failure.
@@ -278,7 +278,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, text);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         engine.Navigate(address);
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
@@ -292,7 +292,7 @@ private slots:
     void aboutHtmlShowsThatHtml()
     {
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         // Larger than the engine's 2 MB limit for inline pages.
         const QString filler(3 * 1024 * 1024, QLatin1Char('a'));
@@ -326,7 +326,7 @@ private slots:
         ui->confirmAnswer = true;
         ui->stopDialogs = stopFurther;
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         engine.setSilent(silent);
         Recorder rec(&engine);
         engine.Navigate(server.url(QStringLiteral("/dialogs")));
@@ -345,7 +345,7 @@ private slots:
     void rendererCrashLeavesTheWindowWithANotice()
     {
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         engine.Navigate(server.url(QStringLiteral("/page")));
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
@@ -368,7 +368,7 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("gespeichert.bin"));
         ui->saveAnswers.enqueue(target);
         QWidget host;
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         Recorder rec(&engine);
         engine.Navigate(server.url(QStringLiteral("/file.bin")));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() == 5000, 20000);
@@ -379,14 +379,14 @@ private slots:
     {
         QWidget host;
         host.resize(800, 600);
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         engine.widget()->resize(800, 600);
         host.show();
         QList<QtWebEngine *> opened;
-        engine.setNewWindowHandler([&](WebEngine *&ppDisp, bool &) {
-            auto *e = new QtWebEngine(&host);
+        engine.setNewWindowHandler([&]() -> WebEngine * {
+            auto *e = new QtWebEngine(test::engineContext(), &host);
             opened.append(e);
-            ppDisp = e;
+            return e;
         });
         Recorder rec(&engine);
         engine.Navigate(server.url(QStringLiteral("/popups")));

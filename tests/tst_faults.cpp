@@ -627,6 +627,88 @@ private slots:
         QCOMPARE(changes, 0); // the mask was never changed, not even for a moment
     }
 
+    // A file the user keeps elsewhere through a symbolic link (a synced folder): the save
+    // replaces the file the link leads to, atomically in that file's folder, and the link
+    // stays. A link that leads nowhere yet gets its file made; a link that cannot lead to a
+    // file fails with its number and changes nothing.
+    void saveThroughASymbolicLink_data()
+    {
+        QTest::addColumn<QStringList>("links"); // "link>target", the link relative to the root
+        QTest::addColumn<QString>("existing");  // a file with the previous content, or none
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("written"); // the file that holds the new content
+        const QString link = QStringLiteral("programm/StartSite.brw>");
+        const QString synced = QStringLiteral("sync/StartSite.brw");
+        QTest::newRow("absolute link") << QStringList{link + QStringLiteral("%ROOT%/sync/StartSite.brw")} << synced << 0
+                                       << synced;
+        QTest::newRow("relative link") << QStringList{link + QStringLiteral("../sync/StartSite.brw")} << synced << 0
+                                       << synced;
+        QTest::newRow("a link to a link")
+            << QStringList{link + QStringLiteral("../sync/zwischen.brw"), QStringLiteral("sync/zwischen.brw>StartSite.brw")}
+            << synced << 0 << synced;
+        QTest::newRow("dangling link: its file is made") << QStringList{link + QStringLiteral("../sync/neu.brw")}
+                                                         << QString() << 0 << QStringLiteral("sync/neu.brw");
+        QTest::newRow("dangling link into a missing folder")
+            << QStringList{link + QStringLiteral("../fehlt/neu.brw")} << QString() << int(ErrPathNotFound) << QString();
+        QTest::newRow("a link to itself") << QStringList{link + QStringLiteral("StartSite.brw")} << QString()
+                                          << int(ErrPathAccess) << QString();
+        QTest::newRow("a link to a folder") << QStringList{link + QStringLiteral("../sync")} << QString()
+                                            << int(ErrPathAccess) << QString();
+    }
+    void saveThroughASymbolicLink()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, existing);
+        QFETCH(int, number);
+        QFETCH(QString, written);
+        QTemporaryDir root;
+        QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("programm")) && dir.mkpath(QStringLiteral("sync")));
+        QStringList expected;
+        QHash<QString, QByteArray> linkTargets;
+        for (const QString &row : links) {
+            const QString name = row.section(QLatin1Char('>'), 0, 0);
+            const QByteArray target
+                = QFile::encodeName(row.section(QLatin1Char('>'), 1).replace(QStringLiteral("%ROOT%"), root.path()));
+            QCOMPARE(::symlink(target.constData(), QFile::encodeName(dir.filePath(name)).constData()), 0);
+            linkTargets.insert(name, target);
+            expected << name;
+        }
+        if (!existing.isEmpty()) {
+            TestEnv::writeFile(dir.filePath(existing), "http://alt.example/\r\n");
+            expected << existing;
+        }
+        if (!written.isEmpty())
+            expected << written;
+
+        const QString path = dir.filePath(QStringLiteral("programm/StartSite.brw"));
+        const int failure = runToEnd([&] { textfile::replaceAtomically(path, "http://neu.example/\r\n"); });
+
+        QCOMPARE(failure, number);
+        for (auto it = linkTargets.cbegin(); it != linkTargets.cend(); ++it) {
+            QByteArray target(4096, '\0');
+            const ssize_t n
+                = ::readlink(QFile::encodeName(dir.filePath(it.key())).constData(), target.data(), target.size());
+            QVERIFY2(n >= 0, qPrintable(it.key() + QStringLiteral(" is no link any more")));
+            QCOMPARE(target.left(n), it.value());
+        }
+        if (!written.isEmpty())
+            QCOMPARE(TestEnv::readFile(dir.filePath(written)), QByteArray("http://neu.example/\r\n"));
+        else if (!existing.isEmpty())
+            QCOMPARE(TestEnv::readFile(dir.filePath(existing)), QByteArray("http://alt.example/\r\n"));
+        // Nothing beside: no temporary file in either folder, no folder made.
+        const auto everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+        QCOMPARE(dir.entryList(everything), (QStringList{QStringLiteral("programm"), QStringLiteral("sync")}));
+        QStringList found;
+        for (const QString folder : {QStringLiteral("programm"), QStringLiteral("sync")})
+            for (const QString &name : QDir(dir.filePath(folder)).entryList(everything))
+                found << folder + QLatin1Char('/') + name;
+        expected.removeDuplicates();
+        found.sort();
+        expected.sort();
+        QCOMPARE(found, expected);
+    }
+
     // A settings store in a folder that is read-only, for root too: closing still closes.
     void closingWithAReadOnlySettingsStore()
     {

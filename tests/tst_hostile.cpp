@@ -297,7 +297,7 @@ private slots:
                         stop->setChecked(true);
                     box->button(QMessageBox::Ok)->click();
                 });
-                qtUi().alert(parent, origin, text, stopFurther);
+                qtFacilities().pageDialogs.alert(parent, origin, text, stopFurther);
             }
             QList<Qt::TextFormat> formats;
             QStringList texts;

@@ -231,6 +231,9 @@ private slots:
         const QString tool = QStringLiteral("%DIR%/MSINFO32.EXE");
         QTest::newRow("PATH present: its tool, MSINFO not read")
             << kHeader + path + location << true << true << QStringLiteral("/usr/bin/hardinfo") << QStringList() << false;
+        QTest::newRow("PATH names a program whose path has a blank, unquoted: that program")
+            << kHeader + kMsInfoKey + "\"PATH\"=\"%DIR%/MSINFO32.EXE\"\r\n" << true << true << tool << QStringList()
+            << false;
         QTest::newRow("PATH missing, the folder holds MSINFO32.EXE")
             << kHeader + location << true << true << tool << QStringList() << false;
         QTest::newRow("PATH missing, the folder lacks MSINFO32.EXE")
@@ -270,8 +273,11 @@ private slots:
         // A folder with a blank in its name: the path of MSINFO32.EXE is one program.
         const QString folder = env.programDir() + QStringLiteral("/System Werkzeuge");
         QDir().mkpath(folder);
-        if (toolInFolder)
+        if (toolInFolder) {
             TestEnv::writeFile(folder + QStringLiteral("/MSINFO32.EXE"), "#!/bin/sh\n");
+            QFile::setPermissions(folder + QStringLiteral("/MSINFO32.EXE"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
         if (!store.isNull())
             writeStore(env, QByteArray(store).replace("%DIR%", folder.toUtf8()));
 

@@ -235,7 +235,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(o.window));
         o.engine->locationName = QStringLiteral("Seitentitel");
         o.engine->raiseDocumentComplete(kStart);
-        o.engine->raiseDownloadComplete();
+        o.engine->raiseLoadFinished();
         QTRY_COMPARE(titlePlace(o), QStringLiteral("Seitentitel"));
         QWidget *page = o.engine->widget();
         page->setFocus();

@@ -680,7 +680,7 @@ private slots:
         QTest::newRow("menu Aktualisieren") << "menuRefresh" << "" << QStringList{"Refresh"};
         QTest::newRow("Startseite") << "home" << "" << QStringList{"Navigate:http://start.invalid/"};
         QTest::newRow("IE-Startseite") << "ieHome" << "" << QStringList{"GoHome"};
-        QTest::newRow("Drucken") << "print" << "" << QStringList{"ExecWB:6,1"};
+        QTest::newRow("Drucken") << "print" << "" << QStringList{"Print:true"};
         QTest::newRow("Stop") << "stop" << "" << QStringList{"Stop"};
     }
 
@@ -816,7 +816,7 @@ private slots:
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
         FakeEngine *e = engineOf<FakeEngine>(w);
-        e->raiseDownloadBegin();
+        e->raiseLoadStarted();
         QCOMPARE(w->sbStatusBar->panelText(1), QStringLiteral("laden..."));
         QVERIFY(e->silent); // Check1 starts ticked
         w->Text1->setText(QStringLiteral("getippt"));
@@ -830,7 +830,7 @@ private slots:
         // Unticking the box takes effect at the next download only.
         w->Check1->setChecked(false);
         QVERIFY(e->silent);
-        e->raiseDownloadBegin();
+        e->raiseLoadStarted();
         QVERIFY(!e->silent);
     }
 

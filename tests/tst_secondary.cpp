@@ -188,7 +188,7 @@ private slots:
         engine->locationName = QStringLiteral("Zweite Seite");
         QTest::qWait(30);
         QCOMPARE(w->windowTitle(), QString());
-        engine->raiseDownloadComplete();
+        engine->raiseLoadFinished();
         QCOMPARE(w->windowTitle(), QStringLiteral("Zweite Seite"));
         QVERIFY(!w->timTimer->isActive());
 

@@ -2,7 +2,7 @@
 // gets the engine's marker, the page's context menu offers the German dictionary's suggestions on
 // top, and choosing one replaces the word.
 
-#include "qtengine/engineprofile.h"
+#include "qtengine/enginecontext.h"
 #include "qtengine/qtwebengine.h"
 #include "qtengine/spellcheck.h"
 #include "support/httpserver.h"
@@ -90,8 +90,8 @@ private slots:
 
     void theProfileChecksGerman()
     {
-        QCOMPARE(engineprofile::profile()->spellCheckLanguages(), QStringList{QStringLiteral("de-DE")});
-        QVERIFY(engineprofile::profile()->isSpellCheckEnabled());
+        QCOMPARE(test::engineContext().profile()->spellCheckLanguages(), QStringList{QStringLiteral("de-DE")});
+        QVERIFY(test::engineContext().profile()->isSpellCheckEnabled());
     }
 
     void aMisspeltWordGetsSuggestions()
@@ -99,7 +99,7 @@ private slots:
         RecordingUi ui;
         QWidget host;
         host.resize(800, 600);
-        QtWebEngine engine(&host);
+        QtWebEngine engine(test::engineContext(), &host);
         engine.widget()->resize(800, 600);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));

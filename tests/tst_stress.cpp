@@ -158,6 +158,7 @@ void runCase(frmMain *main)
 
 int programMain(int argc, char *argv[])
 {
+    application::registerUrlSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     zarvo::Program program(app);
@@ -301,6 +302,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet("ZARVO_STRESS_CASE"))
         return programMain(argc, argv);
+    application::registerUrlSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     zarvo::Program program(app);

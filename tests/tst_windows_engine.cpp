@@ -1,7 +1,9 @@
 // Windows on the real engine: going back through many error pages, a window closed while it
-// prints, and what the secondary window leaves to the engine (new windows, failed loads).
+// prints, a navigation that ends as a download, and what the secondary window leaves to the
+// engine (new windows, failed loads).
 
 #include "app/module1.h"
+#include "chrome/frmDownloads.h"
 #include "browser/frmMain.h"
 #include "forms/controls.h"
 #include "qtengine/qtwebengine.h"
@@ -12,7 +14,10 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <csignal>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +72,61 @@ private slots:
         HttpServer::Response held;
         held.hold = true;
         server.route(QStringLiteral("/held"), held);
+        server.route(QStringLiteral("/daten.bin"), {200, "application/octet-stream", QByteArray("Daten"),
+                                                    {{"Content-Disposition", "attachment; filename=\"daten.bin\""}}});
+    }
+
+    // A navigation that the engine ends as a download brings no new document: the window shows
+    // what a finished load shows for the page still on screen, and waits for nothing.
+    void aNavigationThatEndsAsADownloadEndsTheWait_data()
+    {
+        QTest::addColumn<bool>("mainWindow");
+        QTest::newRow("main window") << true;
+        QTest::newRow("secondary window") << false;
+    }
+    void aNavigationThatEndsAsADownloadEndsTheWait()
+    {
+        QFETCH(bool, mainWindow);
+        TestEnv env;
+        RecordingUi ui;
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("daten.bin"));
+        ui.saveAnswers.enqueue(saved);
+        const QString download = server.url(QStringLiteral("/daten.bin"));
+        if (mainWindow) {
+            env.writeStartSite(server.url(QStringLiteral("/target")).toLatin1() + "\r\n");
+            frmMain *w = openMainWindow();
+            QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(4), QStringLiteral("Ziel"), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(1), QStringLiteral("fertig geladen"), 20000);
+            const QString address = w->Text1->text();
+            const float progress = w->ProgressBar1->valueF();
+
+            w->Text1->setText(download);
+            w->Command1->click();
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(1), QStringLiteral("fertig geladen"), 10000);
+            QVERIFY(!w->WebBrowser1->Busy());
+            QCOMPARE(w->ProgressBar1->valueF(), progress);
+            QCOMPARE(w->sbStatusBar->panelText(4), QStringLiteral("Ziel"));
+            QCOMPARE(w->Text1->text(), address);
+            delete w;
+        } else {
+            auto *secondary = new frmBrowser;
+            secondary->StartingAddress = server.url(QStringLiteral("/target"));
+            secondary->Show();
+            QTRY_VERIFY_WITH_TIMEOUT(!secondary->timTimer->isActive(), 20000);
+            QCOMPARE(secondary->windowTitle(), QStringLiteral("Ziel"));
+
+            secondary->cboAddress->setEditText(download);
+            secondary->cboAddress_Click();
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!secondary->timTimer->isActive(), 10000);
+            QVERIFY(!secondary->brwWebBrowser->Busy());
+            QCOMPARE(secondary->windowTitle(), QStringLiteral("Ziel"));
+            delete secondary;
+        }
+        QCOMPARE(ui.boxes.size(), 0);
+        frmDownloads::dispose();
     }
 
     void aSecondaryWindowSaysItIsBusyWhileItsStartPageComes()
@@ -86,7 +146,7 @@ private slots:
     {
         TestEnv env;
         QWidget host;
-        QtWebEngine first(&host), second(&host), other(&host);
+        QtWebEngine first(test::engineContext(), &host), second(test::engineContext(), &host), other(test::engineContext(), &host);
         QSignalSpy firstDone(&first, &WebEngine::DocumentComplete), secondDone(&second, &WebEngine::DocumentComplete),
             otherDone(&other, &WebEngine::DocumentComplete);
         first.Navigate(server.url(QStringLiteral("/target")));

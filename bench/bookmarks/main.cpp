@@ -70,6 +70,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietOffscreen);
+    application::registerUrlSchemes();
     QApplication app(argc, argv);
     zarvo::Program program(app);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 21;

@@ -2,7 +2,8 @@
 
 #include "chrome/frmDownloads.h"
 #include "core/appinfo.h"
-#include "qtengine/engineprofile.h"
+#include "help/helpcontext.h"
+#include "qtengine/enginecontext.h"
 #include "qtengine/qtwebengine.h"
 #include "core/failure.h"
 #include "forms/forms.h"
@@ -43,6 +44,12 @@ void shareRenderersPerSite()
 }
 } // namespace
 
+void registerUrlSchemes()
+{
+    registerInlinePageScheme();
+    registerHelpScheme();
+}
+
 void setUp(QApplication &app)
 {
     shareRenderersPerSite();
@@ -66,14 +73,15 @@ void setUp(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
     // A page in a window that does not handle new-window requests (the secondary window)
     // opens in a new secondary window, as a browser does by itself.
-    WebEngine::setDefaultNewWindowHandler([](WebEngine *&ppDisp, bool &) {
+    WebEngine::setDefaultNewWindowHandler([]() -> WebEngine * {
+        WebEngine *taken = nullptr;
         dispatch([&] {
             auto *window = new frmBrowser;
             window->Show();
-            ppDisp = window->brwWebBrowser->Object();
+            taken = window->brwWebBrowser;
         });
+        return taken;
     });
-    setDefaultWebEngineFactory(newQtWebEngine);
     showDownloadsInWindow();
 }
 

@@ -6,6 +6,9 @@ class QApplication;
 
 namespace zarvo::application {
 
+// The program's own URL schemes (inline pages, help files); before the application object.
+void registerUrlSchemes();
+
 // The program's owner (Program) calls this as it is made.
 void setUp(QApplication &app);
 

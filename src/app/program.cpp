@@ -2,7 +2,7 @@
 
 #include "application.h"
 #include "chrome/frmDownloads.h"
-#include "qtengine/engineprofile.h"
+#include "qtengine/qtwebengine.h"
 
 #include <QApplication>
 
@@ -11,6 +11,8 @@ namespace zarvo {
 Program::Program(QApplication &app)
 {
     application::setUp(app);
+    installHelpContext(&m_help);
+    setDefaultWebEngineFactory([this](QWidget *parent) -> WebEngine * { return new QtWebEngine(m_engine, parent); });
     m_links.opener = &m_windows;
 }
 
@@ -26,7 +28,8 @@ void Program::tearDown()
     m_tornDown = true;
     frmDownloads::dispose(); // before the profile: its rows watch the profile's downloads
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    engineprofile::release();
+    setDefaultWebEngineFactory(nullptr);
+    installHelpContext(nullptr);
 }
 
 } // namespace zarvo

@@ -1,12 +1,15 @@
 #pragma once
-// The owner of what lives as long as the program: the window runtime, the links between the
-// windows, the windows opened by class, the engine's profile. main makes one, after the
+// The owner of what lives as long as the program: the window runtime, what the engines and the
+// help viewer share (the profiles among it), the links between the windows, the windows opened
+// by class. main makes one, after the
 // QApplication and before the first window; a test binary makes its own the same way.
 // Teardown runs in reverse member order.
 
 #include "chrome/windows.h"
 #include "forms/forms.h"
+#include "help/helpcontext.h"
 #include "programwindows.h"
+#include "qtengine/enginecontext.h"
 
 class QApplication;
 
@@ -24,9 +27,14 @@ public:
     // the engine's profile. The destructor does it when it has not been done.
     void tearDown();
 
+    // What the program's Qt WebEngine engines share (tests make engines of their own on it).
+    QtEngineContext &engineContext() { return m_engine; }
+
 private:
     forms::Runtime m_forms;
-    windows::Links m_links;
+    QtEngineContext m_engine;
+    HelpContext m_help; // the help window goes before the engine's profile
+    windows::Links m_links; // the downloads window goes before the profile: it watches its downloads
     ProgramWindows m_windows;
     bool m_tornDown = false;
 };

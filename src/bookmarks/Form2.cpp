@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace zarvo {
@@ -25,8 +26,9 @@ const std::vector<Row> &Form2::controlTable()
     // In the order of the tab key; the label takes no focus.
     static const std::vector<Row> table = {
         Row({QStringLiteral("List1"), Kind::ListBox, {}, 720, 240, 5415, 3765, {}, {}, {}}, &Form2::List1)
-            .on(&QListWidget::itemDoubleClicked, &Form2::List1_DblClick)
             .with([](Form2 &w) {
+                // A double-click anywhere in the list counts, also below the last entry.
+                w.List1->viewport()->installEventFilter(&w);
                 w.List1->setSelectionMode(QAbstractItemView::SingleSelection);
                 // Every row is one line of text: this keeps a list of many thousand entries quick.
                 w.List1->setUniformItemSizes(true);
@@ -62,6 +64,20 @@ Form2::Form2()
     setFont(layout::dialogFont());
     layout::make(*this, client(), controlTable());
     setFixedClientSize(7770, 4215);
+}
+
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (!List1 || watched != List1->viewport()
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick))
+        return Form::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)
+        dispatch([this] { List1_DblClick(); });
+    // A click below the last entry keeps the selection, so that a double-click there opens
+    // the selected entry (the list would otherwise clear it when the button comes up).
+    return !List1->indexAt(mouse->position().toPoint()).isValid();
 }
 
 int Form2::ListIndex() const

@@ -45,6 +45,7 @@ public:
 
 protected:
     void Form_Load() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace zarvo

@@ -61,13 +61,15 @@ const std::vector<Row> &frmMain::controlTable()
             &frmMain::sbStatusBar),
         Row({QStringLiteral("WebBrowser1"), Kind::Custom, {}, 120, 960, 15015, 8775, {}, {}, {}, layout::engineView},
             &frmMain::WebBrowser1)
-            .on(&WebEngine::DownloadBegin, &frmMain::WebBrowser1_DownloadBegin)
+            .on(&WebEngine::loadStarted, &frmMain::WebBrowser1_DownloadBegin)
             .on(&WebEngine::ProgressChange, &frmMain::WebBrowser1_ProgressChange)
             .on(&WebEngine::DocumentComplete, &frmMain::WebBrowser1_DocumentComplete)
             .on(&WebEngine::NavigateError, &frmMain::WebBrowser1_NavigateError)
             .with([](frmMain &w) {
-                w.WebBrowser1->setNewWindowHandler([&w](WebEngine *&ppDisp, bool &Cancel) {
-                    dispatch([&] { w.WebBrowser1_NewWindow2(ppDisp, Cancel); });
+                w.WebBrowser1->setNewWindowHandler([&w] {
+                    WebEngine *ppDisp = nullptr;
+                    dispatch([&] { ppDisp = w.WebBrowser1_NewWindow2(); });
+                    return ppDisp;
                 });
                 w.WebBrowser1->widget()->setAccessibleName(QStringLiteral("Seite"));
             }),
@@ -289,7 +291,7 @@ void frmMain::Command5_Click()
 
 void frmMain::mnuFilePrint_Click()
 {
-    WebBrowser1->ExecWB(WebEngine::ExecPrint, WebEngine::ExecPromptUser);
+    WebBrowser1->print(true);
 }
 
 // Failure handling: jump to the end, which shows the number.
@@ -382,19 +384,20 @@ void frmMain::WebBrowser1_NavigateError(const QString &URL, int StatusCode)
 }
 
 // Failure handling: jump to the end, which beeps; the end is reached after every request.
-void frmMain::WebBrowser1_NewWindow2(WebEngine *&ppDisp, bool &Cancel)
+WebEngine *frmMain::WebBrowser1_NewWindow2()
 {
-    Q_UNUSED(Cancel);
+    WebEngine *ppDisp = nullptr;
     runToEnd([&] {
         auto *popup = new frmMain;
         popup->Load(); // reaching its engine loads the window
-        ppDisp = popup->WebBrowser1->Object();
+        ppDisp = popup->WebBrowser1;
         popup->setWindowTitle(QStringLiteral("Zarvo - neues Fenster"));
         popup->Show();
         popup->mnuViewOptions->setEnabled(false);
         popup->Favoriten->setEnabled(false);
     });
     boxes().beep();
+    return ppDisp;
 }
 
 QString frmMain::errorPageAddress(int StatusCode, const QString &URL)

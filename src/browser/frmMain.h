@@ -91,7 +91,7 @@ public:
     void WebBrowser1_ProgressChange(int Progress, int ProgressMax);
     void WebBrowser1_DocumentComplete(const QString &URL);
     void WebBrowser1_NavigateError(const QString &URL, int StatusCode);
-    void WebBrowser1_NewWindow2(WebEngine *&ppDisp, bool &Cancel);
+    WebEngine *WebBrowser1_NewWindow2(); // the engine that takes the request, or nullptr
 
     void ShowErrorPage(int StatusCode, const QString &URL);
 

@@ -2,6 +2,7 @@
 
 #include "failure.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 namespace zarvo {
@@ -42,6 +43,12 @@ namespace launch {
 
 void startCommand(const QString &commandText)
 {
+    // Tools record their own place as a bare path, blanks and all.
+    const QFileInfo whole(commandText);
+    if (whole.isFile() && whole.isExecutable()) {
+        startProgram(whole.absoluteFilePath());
+        return;
+    }
     QStringList words = QProcess::splitCommand(commandText);
     if (words.isEmpty())
         fail(ErrInvalidCall);

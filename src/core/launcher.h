@@ -22,11 +22,12 @@ void setLauncher(Launcher *replacement);
 
 namespace launch {
 
-// Starts the program a command text names. The text is split into words at blanks, double
-// quotes keep blanks inside a word ("""" stands for a quote); the first word is the program,
-// the others are its arguments, passed on as they stand: ';', '$(...)' and backticks mean
-// nothing here. A text without a word fails with error 5, a program that cannot be started
-// with error 53.
+// Starts the program a command text names. A text that as a whole names an executable file
+// starts that file with no arguments: a path with blanks needs no quotes. Any other text is
+// split into words at blanks, double quotes keep blanks inside a word ("""" stands for a
+// quote); the first word is the program, the others are its arguments, passed on as they
+// stand: ';', '$(...)' and backticks mean nothing here. A text without a word fails with
+// error 5, a program that cannot be started with error 53.
 void startCommand(const QString &commandText);
 
 // Starts the program file at path, with no arguments; fails with error 53 when it cannot be

@@ -42,11 +42,8 @@ constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
 constexpr DWORD REG_MULTI_SZ = 7;
 
-constexpr DWORD KEY_QUERY_VALUE = 0x0001;
 constexpr DWORD KEY_SET_VALUE = 0x0002;
 constexpr DWORD KEY_CREATE_SUB_KEY = 0x0004;
-constexpr DWORD KEY_ENUMERATE_SUB_KEYS = 0x0008;
-constexpr DWORD KEY_NOTIFY = 0x0010;
 constexpr DWORD KEY_CREATE_LINK = 0x0020;
 constexpr DWORD KEY_READ = 0x20019;
 

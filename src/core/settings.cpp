@@ -17,12 +17,6 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
         fail(ErrPathAccess);
 }
 
-QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &fallback)
-{
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, appName, appName);
-    return store.value(section + QLatin1Char('/') + key, fallback).toString();
-}
-
 QString GetStoreSetting(const QString &appName, const QString &store, const QString &key, const QString &fallback)
 {
     QSettings values(QSettings::NativeFormat, QSettings::UserScope, appName, store);

@@ -8,7 +8,6 @@ namespace zarvo::settings {
 
 // Fails with an error number when the store cannot be written.
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
-QString GetSetting(const QString &appName, const QString &section, const QString &key, const QString &fallback = {});
 // A value at the top level of another store of the application: ~/.config/<application>/<store>.conf.
 QString GetStoreSetting(const QString &appName, const QString &store, const QString &key, const QString &fallback = {});
 

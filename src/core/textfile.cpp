@@ -128,6 +128,30 @@ QByteArray directoryOf(const QByteArray &name)
     return name.left(slash);
 }
 
+// The file a save to name replaces: name itself, or the file its symbolic links lead to, so that
+// a link the user made (to a file in a synced folder) stays a link and its file gets the new
+// content. A link's relative target counts from the link's own directory; a dangling link
+// leads to the file that is to be made.
+QByteArray linkedFile(QByteArray name)
+{
+    // As many links in a row as the kernel follows itself.
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return name;
+        if (links == 40)
+            raiseErrno(ELOOP, true);
+        QByteArray target(qMax<qsizetype>(st.st_size, 255) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            raiseErrno(errno, true);
+        if (n == target.size())
+            raiseErrno(ENAMETOOLONG, true); // the link changed while it was read
+        target.truncate(n);
+        name = target.startsWith('/') ? target : directoryOf(name) + '/' + target;
+    }
+}
+
 // A name beside the target for the new content while it is written.
 QByteArray temporaryName(const QByteArray &name, int attempt)
 {
@@ -140,7 +164,7 @@ void replaceAtomically(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty())
         fail(ErrBadFileName);
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = linkedFile(QFile::encodeName(path));
 
     // A new file gets the mode the kernel gives it: 0666 less the process's mask (and what a
     // default ACL of the directory says). The mask is never read through umask(), which can

@@ -19,7 +19,8 @@ void readPieces(const QString &path, const std::function<void(const char *data, 
 void setReadFaultHook(std::function<int(qint64 offset)> hook);
 
 // Writes to a temporary file beside the target, then renames it over the target, so that a
-// failed write leaves the previous content whole and no temporary file behind.
+// failed write leaves the previous content whole and no temporary file behind. A target that
+// is a symbolic link stays one: the file it leads to is replaced, beside that file.
 void replaceAtomically(const QString &path, const QByteArray &bytes);
 
 // Test hook: runs once the new content is complete, right before it takes the old file's place.

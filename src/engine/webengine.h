@@ -30,8 +30,8 @@ public:
     virtual void GoSearch() = 0;
     virtual void Refresh() = 0;
     virtual void Stop() = 0;
-    // Command 6 with option 1: the print dialog for the current page.
-    virtual void ExecWB(int command, int option) = 0;
+    // Prints the current page; askUser shows the print dialog first.
+    virtual void print(bool askUser) = 0;
 
     virtual QString LocationURL() const = 0;
     virtual QString LocationName() const = 0;
@@ -50,23 +50,18 @@ public:
     using FindDone = std::function<void(int activeMatch, int matches)>;
     virtual void findText(const QString &text, bool backward, bool caseSensitive, FindDone done) = 0;
 
-    // The instance handed to a new-window request.
-    WebEngine *Object() { return this; }
-
-    // A page asks for a new window. The handler sets ppDisp to the engine that takes the
-    // request, or leaves it null; it is called synchronously, inside the engine's request.
-    using NewWindowHandler = std::function<void(WebEngine *&ppDisp, bool &Cancel)>;
+    // A page asks for a new window. The handler returns the engine that takes the request, or
+    // nullptr when none does; it is called synchronously, inside the engine's request.
+    using NewWindowHandler = std::function<WebEngine *()>;
     void setNewWindowHandler(NewWindowHandler handler) { m_newWindow = std::move(handler); }
     // What the engine does by itself for a window that does not handle the request: the
     // program opens the page in a new window of its own.
     static void setDefaultNewWindowHandler(NewWindowHandler handler) { defaultNewWindow() = std::move(handler); }
 
-    static constexpr int ExecPrint = 6;
-    static constexpr int ExecPromptUser = 1;
-
 signals:
-    void DownloadBegin();
-    void DownloadComplete();
+    // A page load starts; it has ended, with or without a new document.
+    void loadStarted();
+    void loadFinished();
     void ProgressChange(int Progress, int ProgressMax);
     void DocumentComplete(const QString &URL);
     void NavigateError(const QString &URL, int StatusCode);
@@ -75,13 +70,9 @@ protected:
     // Runs the new-window handler; returns the engine that takes the request, or nullptr.
     WebEngine *requestNewWindow()
     {
-        WebEngine *ppDisp = nullptr;
-        bool cancel = false;
         if (m_newWindow)
-            m_newWindow(ppDisp, cancel);
-        else if (defaultNewWindow())
-            defaultNewWindow()(ppDisp, cancel);
-        return cancel ? nullptr : ppDisp;
+            return m_newWindow();
+        return defaultNewWindow() ? defaultNewWindow()() : nullptr;
     }
 
 private:

@@ -8,10 +8,38 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <cmath>
 
 namespace zarvo {
+
+namespace {
+
+// The locale's short time format with hours and minutes only: some formats (that of the C
+// locale) carry seconds, which go together with the separator before them. Quoted text stays.
+QString hoursAndMinutes(const QString &format)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('s')) {
+            out += c;
+            continue;
+        }
+        while (!out.isEmpty() && !out.back().isLetter() && out.back() != QLatin1Char('\''))
+            out.chop(1);
+        while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('s'))
+            ++i;
+    }
+    return out;
+}
+
+} // namespace
 
 StatusBar::StatusBar(const QVector<Panel> &panels, QWidget *parent)
     : QFrame(parent)
@@ -40,32 +68,6 @@ StatusBar::StatusBar(const QVector<Panel> &panels, QWidget *parent)
     m_clock->start(1000);
 }
 
-namespace {
-
-// The locale's short time format with hours and minutes only: some formats (that of the C
-// locale) carry seconds, which go together with the separator before them. Quoted text stays.
-QString hoursAndMinutes(const QString &format)
-{
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('s')) {
-            out += c;
-            continue;
-        }
-        while (!out.isEmpty() && !out.back().isLetter() && out.back() != QLatin1Char('\''))
-            out.chop(1);
-        while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('s'))
-            ++i;
-    }
-    return out;
-}
-
-} // namespace
-
 void StatusBar::refreshClock()
 {
     // Date and time as the user's system writes them; the program's own texts stay German.
@@ -79,25 +81,21 @@ void StatusBar::refreshClock()
     }
 }
 
-void StatusBar::setPanelText(int index, const QString &text)
-{
-    if (index < 1 || index > m_labels.size())
-        fail(ErrSubscript);
-    m_labels[index - 1]->setText(text);
-}
-
-QString StatusBar::panelText(int index) const
-{
-    if (index < 1 || index > m_labels.size())
-        fail(ErrSubscript);
-    return m_labels[index - 1]->text();
-}
-
 QLabel *StatusBar::panelLabel(int index) const
 {
     if (index < 1 || index > m_labels.size())
         fail(ErrSubscript);
     return m_labels[index - 1];
+}
+
+void StatusBar::setPanelText(int index, const QString &text)
+{
+    panelLabel(index)->setText(text);
+}
+
+QString StatusBar::panelText(int index) const
+{
+    return panelLabel(index)->text();
 }
 
 ProgressBar::ProgressBar(QWidget *parent)
@@ -116,13 +114,6 @@ void ProgressBar::setValueF(float value)
     setValue(static_cast<int>(std::lround(value)));
 }
 
-} // namespace zarvo
-
-#include <QStyleOptionButton>
-#include <QStylePainter>
-
-namespace zarvo {
-
 void CommandButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
@@ -135,10 +126,6 @@ void CommandButton::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
 }
-
-} // namespace zarvo
-
-namespace zarvo {
 
 CommonDialog::CommonDialog(QWidget *owner)
     : QObject(owner)

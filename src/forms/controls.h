@@ -53,10 +53,6 @@ private:
     float m_value = 0;
 };
 
-} // namespace zarvo
-
-namespace zarvo {
-
 // A command button whose caption wraps within the button, as the original platform's
 // buttons do, instead of being cut off.
 class CommandButton : public QPushButton
@@ -68,10 +64,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
-
-} // namespace zarvo
-
-namespace zarvo {
 
 // The common dialog component of a window, without a place on the screen. Its open-file
 // dialog starts from the file name it holds and keeps the name the user chooses; a cancelled

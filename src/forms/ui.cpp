@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QVBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -15,10 +14,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace zarvo {
@@ -63,170 +61,199 @@ int plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
     return answer;
 }
 
-class QtUi final : public Ui
+// Once the session ended, a dialog does not open: it answers at once as if cancelled, and a
+// page asks for nothing more.
+template<class Result, class Show>
+Result unlessEnded(Result cancelled, Show show, bool *stopFurther = nullptr)
+{
+    if (!ended())
+        return show();
+    if (stopFurther)
+        *stopFurther = true;
+    return cancelled;
+}
+
+QString showOpen(QWidget *parent, const QString &fileName)
+{
+    // The window keeps its dialog, and with it the folder and the name last chosen.
+    static const QString kName = QStringLiteral("dlgCommonDialog");
+    QFileDialog *dialog = parent ? parent->findChild<QFileDialog *>(kName, Qt::FindDirectChildrenOnly) : nullptr;
+    std::unique_ptr<QFileDialog> ownDialog;
+    if (!dialog) {
+        dialog = new QFileDialog(parent);
+        dialog->setObjectName(kName);
+        if (!parent)
+            ownDialog.reset(dialog);
+        // Any name: one that names no file goes on like any other.
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    if (!fileName.isEmpty())
+        dialog->selectFile(fileName);
+    // The window, and its dialog with it, may be closed while the dialog waits.
+    const QPointer<QFileDialog> open(dialog);
+    if (dialog->exec() != QDialog::Accepted || !open || open->selectedFiles().isEmpty())
+        return fileName;
+    return open->selectedFiles().constFirst();
+}
+
+std::optional<QString> showPrompt(QWidget *parent, const QString &origin, const QString &text,
+                                  const QString &defaultValue, bool *stopFurther)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Eingabe für ") + origin);
+    auto *column = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(&dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(text);
+    auto *edit = new QLineEdit(defaultValue, &dialog);
+    auto *stop = new QCheckBox(kStopDialogs, &dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    for (QWidget *w : std::initializer_list<QWidget *>{label, edit, stop, buttons})
+        column->addWidget(w);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (stopFurther)
+        *stopFurther = stop->isChecked() || ended();
+    if (!accepted)
+        return std::nullopt;
+    return edit->text();
+}
+
+std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const QString &realm, bool proxy)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(proxy ? QStringLiteral("Anmeldung am Proxy") : QStringLiteral("Anmeldung"));
+    auto *form = new QFormLayout(&dialog);
+    auto *info = new QLabel(&dialog);
+    info->setTextFormat(Qt::PlainText);
+    info->setWordWrap(true);
+    info->setText(QStringLiteral("%1 verlangt einen Benutzernamen und ein Kennwort.\nBereich: %2")
+                      .arg(host, realm));
+    form->addRow(info);
+    auto *user = new QLineEdit(&dialog);
+    auto *password = new QLineEdit(&dialog);
+    password->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Benutzername:"), user);
+    form->addRow(QStringLiteral("Kennwort:"), password);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return LoginAnswer{user->text(), password->text()};
+}
+
+bool showCertificate(QWidget *parent, const QString &host, const QString &description)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
+                    QStringLiteral("Das Zertifikat von %1 ist nicht vertrauenswürdig:\n%2\n\n"
+                                   "Die Verbindung ist nicht sicher. Trotzdem fortfahren?")
+                        .arg(host, description),
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    auto *proceed = box.addButton(QStringLiteral("Trotzdem fortfahren"), QMessageBox::AcceptRole);
+    auto *cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == proceed;
+}
+
+class QtBoxes final : public Boxes
 {
 public:
     void messageBox(const QString &text, const QString &title, MsgIcon icon) override
     {
-        if (ended())
-            return;
-        plainBox(nullptr, toQt(icon), title, text, QMessageBox::Ok, QMessageBox::Ok);
+        unlessEnded(0, [&] { return plainBox(nullptr, toQt(icon), title, text, QMessageBox::Ok, QMessageBox::Ok); });
     }
 
     void beep() override { QApplication::beep(); }
+};
 
+class QtFileDialogs final : public FileDialogs
+{
+public:
     QString openFileName(QWidget *parent, const QString &fileName) override
     {
-        if (ended())
-            return fileName;
-        // The window keeps its dialog, and with it the folder and the name last chosen.
-        static const QString kName = QStringLiteral("dlgCommonDialog");
-        QFileDialog *dialog = parent ? parent->findChild<QFileDialog *>(kName, Qt::FindDirectChildrenOnly) : nullptr;
-        std::unique_ptr<QFileDialog> ownDialog;
-        if (!dialog) {
-            dialog = new QFileDialog(parent);
-            dialog->setObjectName(kName);
-            if (!parent)
-                ownDialog.reset(dialog);
-            // Any name: one that names no file goes on like any other.
-            dialog->setFileMode(QFileDialog::AnyFile);
-            dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        }
-        if (!fileName.isEmpty())
-            dialog->selectFile(fileName);
-        // The window, and its dialog with it, may be closed while the dialog waits.
-        const QPointer<QFileDialog> open(dialog);
-        if (dialog->exec() != QDialog::Accepted || !open || open->selectedFiles().isEmpty())
-            return fileName;
-        return open->selectedFiles().constFirst();
+        return unlessEnded(fileName, [&] { return showOpen(parent, fileName); });
     }
 
     QString saveFileName(QWidget *parent, const QString &suggestedPath) override
     {
-        if (ended())
-            return {};
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Datei speichern unter"), suggestedPath);
+        return unlessEnded(QString(), [&] {
+            return QFileDialog::getSaveFileName(parent, QStringLiteral("Datei speichern unter"), suggestedPath);
+        });
     }
 
     bool printDialog(QWidget *parent, QPrinter *printer) override
     {
-        if (ended())
-            return false;
-        QPrintDialog dialog(printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        return unlessEnded(false, [&] {
+            QPrintDialog dialog(printer, parent);
+            return dialog.exec() == QDialog::Accepted;
+        });
     }
+};
 
+class QtPageDialogs final : public PageDialogs
+{
+public:
     void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
     {
-        if (ended()) {
-            if (stopFurther)
-                *stopFurther = true;
-            return;
-        }
-        plainBox(parent, QMessageBox::Information, QStringLiteral("Meldung von ") + origin, text,
-                 QMessageBox::Ok, QMessageBox::Ok, stopFurther);
+        const auto show = [&] {
+            return plainBox(parent, QMessageBox::Information, QStringLiteral("Meldung von ") + origin, text,
+                            QMessageBox::Ok, QMessageBox::Ok, stopFurther);
+        };
+        unlessEnded(0, show, stopFurther);
     }
 
     bool confirm(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
     {
-        if (ended()) {
-            if (stopFurther)
-                *stopFurther = true;
-            return false;
-        }
-        return plainBox(parent, QMessageBox::Question, QStringLiteral("Frage von ") + origin, text,
-                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, stopFurther)
-            == QMessageBox::Ok;
+        const auto show = [&] {
+            return plainBox(parent, QMessageBox::Question, QStringLiteral("Frage von ") + origin, text,
+                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, stopFurther)
+                == QMessageBox::Ok;
+        };
+        return unlessEnded(false, show, stopFurther);
     }
 
     std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
                                   const QString &defaultValue, bool *stopFurther) override
     {
-        if (ended()) {
-            if (stopFurther)
-                *stopFurther = true;
-            return std::nullopt;
-        }
-        QDialog dialog(parent);
-        dialog.setWindowTitle(QStringLiteral("Eingabe für ") + origin);
-        auto *column = new QVBoxLayout(&dialog);
-        auto *label = new QLabel(&dialog);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setText(text);
-        auto *edit = new QLineEdit(defaultValue, &dialog);
-        auto *stop = new QCheckBox(kStopDialogs, &dialog);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(edit), static_cast<QWidget *>(stop),
-                           static_cast<QWidget *>(buttons)})
-            column->addWidget(w);
-        const bool accepted = dialog.exec() == QDialog::Accepted;
-        if (stopFurther)
-            *stopFurther = stop->isChecked() || ended();
-        if (!accepted)
-            return std::nullopt;
-        return edit->text();
+        const auto show = [&] { return showPrompt(parent, origin, text, defaultValue, stopFurther); };
+        return unlessEnded(std::optional<QString>(), show, stopFurther);
     }
 
     std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,
                                      bool proxy) override
     {
-        if (ended())
-            return std::nullopt;
-        QDialog dialog(parent);
-        dialog.setWindowTitle(proxy ? QStringLiteral("Anmeldung am Proxy") : QStringLiteral("Anmeldung"));
-        auto *form = new QFormLayout(&dialog);
-        auto *info = new QLabel(&dialog);
-        info->setTextFormat(Qt::PlainText);
-        info->setWordWrap(true);
-        info->setText(QStringLiteral("%1 verlangt einen Benutzernamen und ein Kennwort.\nBereich: %2")
-                          .arg(host, realm));
-        form->addRow(info);
-        auto *user = new QLineEdit(&dialog);
-        auto *password = new QLineEdit(&dialog);
-        password->setEchoMode(QLineEdit::Password);
-        form->addRow(QStringLiteral("Benutzername:"), user);
-        form->addRow(QStringLiteral("Kennwort:"), password);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        form->addRow(buttons);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return LoginAnswer{user->text(), password->text()};
+        return unlessEnded(std::optional<LoginAnswer>(), [&] { return showLogin(parent, host, realm, proxy); });
     }
 
     bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) override
     {
-        if (ended())
-            return false;
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
-                        QStringLiteral("Das Zertifikat von %1 ist nicht vertrauenswürdig:\n%2\n\n"
-                                       "Die Verbindung ist nicht sicher. Trotzdem fortfahren?")
-                            .arg(host, description),
-                        QMessageBox::NoButton, parent);
-        box.setTextFormat(Qt::PlainText);
-        auto *proceed = box.addButton(QStringLiteral("Trotzdem fortfahren"), QMessageBox::AcceptRole);
-        auto *cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-        box.setDefaultButton(cancel);
-        box.setEscapeButton(cancel);
-        box.exec();
-        return box.clickedButton() == proceed;
+        return unlessEnded(false, [&] { return showCertificate(parent, host, description); });
     }
 
     void scriptError(QWidget *parent, const QString &source, int line, const QString &message) override
     {
-        if (ended())
-            return;
-        plainBox(parent, QMessageBox::Warning, QStringLiteral("Skriptfehler"),
-                 QStringLiteral("Auf dieser Seite ist ein Skriptfehler aufgetreten.\n\nZeile: %1\nFehler: %2\nQuelle: %3")
-                     .arg(line)
-                     .arg(message, source),
-                 QMessageBox::Ok, QMessageBox::Ok);
+        unlessEnded(0, [&] {
+            return plainBox(
+                parent, QMessageBox::Warning, QStringLiteral("Skriptfehler"),
+                QStringLiteral("Auf dieser Seite ist ein Skriptfehler aufgetreten.\n\nZeile: %1\nFehler: %2\nQuelle: %3")
+                    .arg(line)
+                    .arg(message, source),
+                QMessageBox::Ok, QMessageBox::Ok);
+        });
     }
+};
 
+class QtEventPump final : public EventPump
+{
+public:
     void pumpEvents(int maxWaitMs) override
     {
         QCoreApplication::sendPostedEvents();
@@ -240,17 +267,32 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
     }
-
-    double clockSeconds() override
-    {
-        static QElapsedTimer timer = [] {
-            QElapsedTimer t;
-            t.start();
-            return t;
-        }();
-        return timer.nsecsElapsed() / 1e9;
-    }
 };
+
+class QtClock final : public Clock
+{
+public:
+    QtClock() { m_timer.start(); }
+    double clockSeconds() override { return m_timer.nsecsElapsed() / 1e9; }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+struct QtUi
+{
+    QtBoxes boxes;
+    QtFileDialogs fileDialogs;
+    QtPageDialogs pageDialogs;
+    QtEventPump eventPump;
+    QtClock clock;
+};
+
+QtUi &qtUi()
+{
+    static QtUi instance;
+    return instance;
+}
 
 template<class Facility>
 Facility *&installed()
@@ -260,39 +302,33 @@ Facility *&installed()
 }
 
 template<class Facility>
-Facility &facility()
+Facility &facility(Facility &qt)
 {
     Facility *f = installed<Facility>();
-    return f ? *f : static_cast<Facility &>(qtUi());
+    return f ? *f : qt;
 }
 
 } // namespace
 
-Ui &qtUi()
+QtFacilities qtFacilities()
 {
-    static QtUi instance;
-    return instance;
+    QtUi &qt = qtUi();
+    return {qt.boxes, qt.fileDialogs, qt.pageDialogs, qt.eventPump, qt.clock};
 }
 
-Boxes &boxes() { return facility<Boxes>(); }
-FileDialogs &fileDialogs() { return facility<FileDialogs>(); }
-PageDialogs &pageDialogs() { return facility<PageDialogs>(); }
-EventPump &eventPump() { return facility<EventPump>(); }
-Clock &monotonicClock() { return facility<Clock>(); }
-
-void setBoxes(Boxes *replacement) { installed<Boxes>() = replacement; }
-void setFileDialogs(FileDialogs *replacement) { installed<FileDialogs>() = replacement; }
-void setPageDialogs(PageDialogs *replacement) { installed<PageDialogs>() = replacement; }
-void setEventPump(EventPump *replacement) { installed<EventPump>() = replacement; }
-void setClock(Clock *replacement) { installed<Clock>() = replacement; }
+Boxes &boxes() { return facility<Boxes>(qtUi().boxes); }
+FileDialogs &fileDialogs() { return facility<FileDialogs>(qtUi().fileDialogs); }
+PageDialogs &pageDialogs() { return facility<PageDialogs>(qtUi().pageDialogs); }
+EventPump &eventPump() { return facility<EventPump>(qtUi().eventPump); }
+Clock &monotonicClock() { return facility<Clock>(qtUi().clock); }
 
 void setUi(Ui *replacement)
 {
-    setBoxes(replacement);
-    setFileDialogs(replacement);
-    setPageDialogs(replacement);
-    setEventPump(replacement);
-    setClock(replacement);
+    installed<Boxes>() = replacement;
+    installed<FileDialogs>() = replacement;
+    installed<PageDialogs>() = replacement;
+    installed<EventPump>() = replacement;
+    installed<Clock>() = replacement;
 }
 
 void endDialogs(bool end)
@@ -308,11 +344,6 @@ void endDialogs(bool end)
     for (QWidget *window : QApplication::topLevelWidgets())
         if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
             dialog->reject();
-}
-
-bool dialogsEnded()
-{
-    return ended();
 }
 
 } // namespace zarvo

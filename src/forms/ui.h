@@ -1,7 +1,7 @@
 #pragma once
 // What the windows ask of the user interface beyond their own controls, one interface per
 // facility: message boxes and the beep, the common dialogs, the engine's own dialogs, one pass
-// of the event pump, and the clock. A test installs a double of the facilities it looks at.
+// of the event pump, and the clock. A test installs a double of them all.
 
 #include <QString>
 #include <optional>
@@ -76,7 +76,7 @@ public:
     virtual double clockSeconds() = 0;
 };
 
-// All five facilities in one: the Qt implementation, and a test double that records them all.
+// All five facilities in one, for a test double that records them all.
 class Ui : public Boxes, public FileDialogs, public PageDialogs, public EventPump, public Clock
 {
 };
@@ -88,17 +88,19 @@ PageDialogs &pageDialogs();
 EventPump &eventPump();
 Clock &monotonicClock();
 
-// Installs another implementation of one facility (tests); nullptr returns to the Qt one.
-void setBoxes(Boxes *replacement);
-void setFileDialogs(FileDialogs *replacement);
-void setPageDialogs(PageDialogs *replacement);
-void setEventPump(EventPump *replacement);
-void setClock(Clock *replacement);
-// Installs one implementation of every facility; nullptr returns to the Qt ones.
+// Installs one implementation of every facility (tests); nullptr returns to the Qt ones.
 void setUi(Ui *replacement);
 
-// The Qt implementation, for tests that want to forward to it.
-Ui &qtUi();
+// The Qt implementation of each facility, for tests that want to forward to it.
+struct QtFacilities
+{
+    Boxes &boxes;
+    FileDialogs &fileDialogs;
+    PageDialogs &pageDialogs;
+    EventPump &eventPump;
+    Clock &clock;
+};
+QtFacilities qtFacilities();
 
 // The session ends (a stop request, a log-off): every dialog of the Qt implementation that is
 // open closes as if cancelled (message boxes, the common dialogs, the engine's page dialogs,
@@ -106,6 +108,5 @@ Ui &qtUi();
 // handler waits for a user who is gone. Tests that end several sessions in one process call
 // it with false to let dialogs show again.
 void endDialogs(bool ended = true);
-bool dialogsEnded();
 
 } // namespace zarvo

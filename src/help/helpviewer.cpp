@@ -1,19 +1,16 @@
 #include "helpviewer.h"
 
 #include "chmarchive.h"
+#include "helpcontext.h"
 #include "contents.h"
 #include "core/appinfo.h"
+#include "engine/htmlpage.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QHeaderView>
-#include <QMimeDatabase>
-#include <QPointer>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -23,135 +20,12 @@
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 #include <optional>
 
 namespace zarvo {
 namespace {
-
-using helpfile::isPage;
-
-const QByteArray kHelpScheme = QByteArrayLiteral("zarvo-help");
-
-// The scheme must be known before the application object exists, so it is registered before main.
-const bool kHelpSchemeRegistered = [] {
-    QWebEngineUrlScheme scheme(kHelpScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Local: pages from the network cannot reach into the help file; a help page may load the
-    // pictures and style sheets of its own file.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
-                    | QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(scheme);
-    return true;
-}();
-
-bool hasByteOrderMark(const QByteArray &page)
-{
-    return page.startsWith("\xEF\xBB\xBF") || page.startsWith("\xFF\xFE") || page.startsWith("\xFE\xFF");
-}
-
-// The content type a page is served with: its own character set when it declares one (or
-// carries a byte order mark), Windows-1252 when it does not.
-QByteArray htmlContentType(const QByteArray &page)
-{
-    if (hasByteOrderMark(page))
-        return QByteArrayLiteral("text/html");
-    const QByteArray declared = helpfile::declaredCharset(page);
-    return QByteArrayLiteral("text/html;charset=") + (declared.isEmpty() ? QByteArrayLiteral("windows-1252") : declared);
-}
-
-QByteArray noticePage(const QString &heading, const QString &detail)
-{
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                          "<body style=\"font-family:sans-serif;margin:24px\"><h3>%1</h3><p>%2</p></body></html>")
-        .arg(heading.toHtmlEscaped(), detail)
-        .toUtf8();
-}
-
-// Serves the objects of the open help files; the host of an address names the file.
-class HelpPages final : public QWebEngineUrlSchemeHandler
-{
-public:
-    void put(const QString &host, std::shared_ptr<helpfile::Archive> archive) { m_archives.insert(host, std::move(archive)); }
-    void drop(const QString &host) { m_archives.remove(host); }
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        const QUrl url = job->requestUrl();
-        const std::shared_ptr<helpfile::Archive> archive = m_archives.value(url.host());
-        if (!archive) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        const QString path = url.path(QUrl::FullyDecoded);
-        const std::optional<QByteArray> data = archive->read(path);
-        if (!data) {
-            if (!isPage(path)) {
-                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-                return;
-            }
-            reply(job, "text/html;charset=utf-8",
-                  noticePage(QStringLiteral("Hilfethema nicht gefunden"),
-                             QStringLiteral("Die Seite „%1“ ist in der Hilfedatei nicht enthalten.").arg(path.toHtmlEscaped())));
-            return;
-        }
-        reply(job, contentType(path, *data), *data);
-    }
-
-private:
-    static QByteArray contentType(const QString &path, const QByteArray &data)
-    {
-        if (isPage(path))
-            return htmlContentType(data);
-        static const QMimeDatabase mimes;
-        const QMimeType type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-        return type.isDefault() ? QByteArrayLiteral("application/octet-stream") : type.name().toLatin1();
-    }
-
-    static void reply(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByteArray &data)
-    {
-        auto *buffer = new QBuffer(job);
-        buffer->setData(data);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(type, buffer);
-    }
-
-    QHash<QString, std::shared_ptr<helpfile::Archive>> m_archives;
-};
-
-HelpPages &helpPages()
-{
-    static auto *pages = new HelpPages;
-    return *pages;
-}
-
-// A profile of the help's own that keeps nothing on disk; it lives as long as the program.
-QWebEngineProfile *helpProfile()
-{
-    static QWebEngineProfile *profile = [] {
-        auto *p = new QWebEngineProfile();
-        p->installUrlSchemeHandler(kHelpScheme, &helpPages());
-        return p;
-    }();
-    return profile;
-}
-
-QPointer<HelpViewer> &currentViewer()
-{
-    static QPointer<HelpViewer> viewer;
-    return viewer;
-}
-
-QString nextHost()
-{
-    static int counter = 0;
-    return QStringLiteral("h%1").arg(++counter);
-}
 
 // Adds the entries below parent, nested as they are.
 void addContents(QTreeWidgetItem *parent, const QList<helpfile::ContentsEntry> &entries)
@@ -165,8 +39,9 @@ void addContents(QTreeWidgetItem *parent, const QList<helpfile::ContentsEntry> &
 
 } // namespace
 
-HelpViewer::HelpViewer(QWidget *owner)
+HelpViewer::HelpViewer(HelpContext &context, QWidget *owner)
     : QWidget(owner, Qt::Window)
+    , m_context(context)
     , m_view(new QWebEngineView(this))
     , m_contents(new QTreeWidget(this))
 {
@@ -175,7 +50,7 @@ HelpViewer::HelpViewer(QWidget *owner)
     setWindowTitle(appinfo::title() + QStringLiteral(" - Hilfe"));
     resize(900, 640);
 
-    auto *page = new QWebEnginePage(helpProfile(), m_view);
+    auto *page = new QWebEnginePage(m_context.profile(), m_view);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_view->setPage(page);
@@ -221,14 +96,14 @@ HelpViewer::HelpViewer(QWidget *owner)
 HelpViewer::~HelpViewer()
 {
     if (!m_host.isEmpty())
-        helpPages().drop(m_host);
-    // The page goes before the profile it belongs to, which stays for the program's lifetime.
+        m_context.pages().drop(m_host);
+    // The page goes before the profile it belongs to.
     delete m_view;
 }
 
 HelpViewer *HelpViewer::current()
 {
-    return currentViewer().data();
+    return helpContext() ? helpContext()->viewer() : nullptr;
 }
 
 QUrl HelpViewer::topicUrl(const QString &local) const
@@ -251,7 +126,7 @@ QUrl HelpViewer::topicUrl(const QString &local) const
 bool HelpViewer::showDefaultTopic(const QString &path)
 {
     if (!m_host.isEmpty())
-        helpPages().drop(m_host);
+        m_context.pages().drop(m_host);
     m_host.clear();
     m_archive.reset();
     m_contents->clear();
@@ -266,8 +141,8 @@ bool HelpViewer::showDefaultTopic(const QString &path)
         showNotice(QStringLiteral("Die Hilfedatei kann nicht gelesen werden."), path);
         return false;
     }
-    m_host = nextHost();
-    helpPages().put(m_host, m_archive);
+    m_host = m_context.nextHost();
+    m_context.pages().put(m_host, m_archive);
     if (!m_archive->title().isEmpty())
         setWindowTitle(m_archive->title());
     fillContents();
@@ -280,7 +155,7 @@ void HelpViewer::showNotice(const QString &heading, const QString &path)
     m_contents->hide();
     m_view->setHtml(QString::fromUtf8(noticePage(
         QStringLiteral("Hilfe nicht verfügbar"),
-        heading.toHtmlEscaped() + QStringLiteral("<br><br><code>") + QDir::toNativeSeparators(path).toHtmlEscaped()
+        htmlpage::escaped(heading) + QStringLiteral("<br><br><code>") + htmlpage::escaped(QDir::toNativeSeparators(path))
             + QStringLiteral("</code>"))));
 }
 
@@ -328,17 +203,10 @@ int HtmlHelpA(QWidget *owner, const QString &path, int command, int data)
 {
     if (command != HH_DISPLAY_TOPIC || data != 0)
         return 0;
-    HelpViewer *viewer = HelpViewer::current();
-    if (!viewer) {
-        viewer = new HelpViewer(owner);
-        currentViewer() = viewer;
-        // The help window goes with the program; its page must go before the engine stops.
-        static const bool closesAtQuit = [] {
-            QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete currentViewer().data(); });
-            return true;
-        }();
-        Q_UNUSED(closesAtQuit);
-    }
+    HelpContext *context = helpContext();
+    if (!context)
+        return 0;
+    HelpViewer *viewer = context->openViewer(owner);
     const bool shown = viewer->showDefaultTopic(path);
     viewer->show();
     viewer->raise();

@@ -22,18 +22,19 @@ constexpr int HH_DISPLAY_TOPIC = 0;
 // HH_DISPLAY_TOPIC with data 0 shows the file's default topic in the help window (one for the
 // whole program, reused) and returns a non-zero value. A file that cannot be read gets a short
 // German notice in the help window instead, and the result 0. Other commands do nothing and
-// return 0.
+// return 0. Without an installed help context (helpcontext.h) nothing is shown.
 int HtmlHelpA(QWidget *owner, const QString &path, int command, int data);
 
 namespace helpfile {
 class Archive;
 }
+class HelpContext;
 
 class HelpViewer final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HelpViewer(QWidget *owner = nullptr);
+    HelpViewer(HelpContext &context, QWidget *owner = nullptr);
     ~HelpViewer() override;
 
     // The open help window, or nullptr.
@@ -55,6 +56,7 @@ private:
     void followPage(const QUrl &url);
     void updateActions();
 
+    HelpContext &m_context;
     QWebEngineView *m_view;
     QTreeWidget *m_contents;
     QAction *m_back;

@@ -1,11 +1,11 @@
 #include "engineprofile.h"
 
 #include "core/appinfo.h"
-#include "enginedownload.h"
-#include "inlinepages.h"
 #include "core/settings.h"
-#include "spellcheck.h"
+#include "engine/addressrules.h"
+#include "enginedownload.h"
 #include "forms/ui.h"
+#include "spellcheck.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -19,54 +19,40 @@
 namespace zarvo::engineprofile {
 
 namespace {
-QWebEngineProfile *&profileSlot()
+QString storagePath()
 {
-    static QWebEngineProfile *slot = nullptr;
-    return slot;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zarvobrowser/profile");
 }
-QWebEngineProfile *createProfile();
 } // namespace
 
-QWebEngineProfile *profile()
+QString lockFileName()
 {
-    if (!profileSlot())
-        profileSlot() = createProfile();
-    return profileSlot();
+    return storagePath() + QStringLiteral("/instance.lock");
 }
 
-void release()
+std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHandler &inlinePages)
 {
-    // Deleting the profile writes cookies and other stored data to disk.
-    delete profileSlot();
-    profileSlot() = nullptr;
-}
-
-namespace {
-QWebEngineProfile *createProfile()
-{
-    const QString storage =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zarvobrowser/profile");
+    const QString storage = storagePath();
     QDir().mkpath(storage);
-    static QLockFile lock(storage + QStringLiteral("/instance.lock"));
     lock.setStaleLockTime(0);
-    QWebEngineProfile *p = nullptr;
+    std::unique_ptr<QWebEngineProfile> p;
     if (lock.tryLock(0)) {
-        p = new QWebEngineProfile(QStringLiteral("zarvobrowser"));
+        p = std::make_unique<QWebEngineProfile>(QStringLiteral("zarvobrowser"));
         p->setPersistentStoragePath(storage);
         p->setCachePath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                         + QStringLiteral("/zarvobrowser"));
         p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     } else {
         // Another instance holds the profile: go on with a private one instead of failing.
-        p = new QWebEngineProfile();
+        p = std::make_unique<QWebEngineProfile>();
     }
-    p->installUrlSchemeHandler(kInlineScheme, &inlinePages());
+    p->installUrlSchemeHandler(addressrules::kInlineScheme, &inlinePages);
     p->setHttpAcceptLanguage(QStringLiteral("de-DE,de;q=0.9,en;q=0.5"));
-    spellcheck::enable(p);
+    spellcheck::enable(p.get());
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty())
         p->setDownloadPath(downloads);
-    QObject::connect(p, &QWebEngineProfile::downloadRequested, p, [](QWebEngineDownloadRequest *download) {
+    QObject::connect(p.get(), &QWebEngineProfile::downloadRequested, p.get(), [](QWebEngineDownloadRequest *download) {
         QWidget *parent = nullptr;
         if (auto *page = qobject_cast<QWebEnginePage *>(download->page()))
             parent = QWebEngineView::forPage(page);
@@ -81,7 +67,6 @@ QWebEngineProfile *createProfile()
     });
     return p;
 }
-} // namespace
 
 QString homePage()
 {

@@ -4,15 +4,19 @@
 // save. Home and search page addresses are the engine's settings.
 
 #include <QString>
+#include <memory>
 
+class QLockFile;
 class QWebEngineProfile;
+class QWebEngineUrlSchemeHandler;
 
 namespace zarvo::engineprofile {
 
-// Created on first use.
-QWebEngineProfile *profile();
-// At the program's end, after every page is gone: stores what the profile keeps.
-void release();
+// A new profile that serves inline pages through inlinePages. lock is taken for the stored
+// profile; when another instance holds it, the profile is a private one.
+std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHandler &inlinePages);
+// The lock file that guards the stored profile.
+QString lockFileName();
 
 // Home and search page addresses, kept in the engine's settings store.
 QString homePage();

@@ -1,47 +1,72 @@
 #include "inlinepages.h"
 
-#include <QBuffer>
+#include "engine/addressrules.h"
+#include "urlschemes.h"
+
+#include <QSet>
+#include <QUuid>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
 #include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
 
 namespace zarvo {
 
 void InlinePages::requestStarted(QWebEngineUrlRequestJob *job)
 {
-    const QString token = job->requestUrl().path().mid(1);
-    const auto it = m_pages.constFind(token);
+    const auto it = m_pages.constFind(addressrules::inlineToken(job->requestUrl()));
     if (it == m_pages.constEnd()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    auto *buffer = new QBuffer(job);
-    buffer->setData(*it);
-    buffer->open(QIODevice::ReadOnly);
-    job->reply(QByteArrayLiteral("text/html;charset=utf-8"), buffer);
+    urlschemes::reply(job, QByteArrayLiteral("text/html;charset=utf-8"), *it);
 }
 
-InlinePages &inlinePages()
+void registerInlinePageScheme()
 {
-    static auto *pages = new InlinePages;
-    return *pages;
+    urlschemes::registerLocalScheme(addressrules::kInlineScheme);
 }
 
-void registerEngineSchemes()
+EngineInlinePages::~EngineInlinePages()
 {
-    static bool done = false;
-    if (done)
+    if (!m_store)
         return;
-    done = true;
-    QWebEngineUrlScheme scheme(kInlineScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(scheme);
+    for (auto it = m_addresses.constBegin(); it != m_addresses.constEnd(); ++it)
+        m_store->drop(it.key());
 }
 
-// Runs before main: the schemes must be known before the application object exists.
-static const bool kSchemesRegistered = [] {
-    registerEngineSchemes();
-    return true;
-}();
+QUrl EngineInlinePages::add(const QString &address, const QString &html, const QWebEnginePage &page)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (m_store)
+        m_store->put(token, html.toUtf8());
+    m_addresses.insert(token, address);
+    dropUnreachable(token, page);
+    return addressrules::inlinePageUrl(token);
+}
+
+QString EngineInlinePages::addressOf(const QUrl &url) const
+{
+    return addressrules::addressOf(url, m_addresses);
+}
+
+void EngineInlinePages::dropUnreachable(const QString &keep, const QWebEnginePage &page)
+{
+    // An inline page stays while the page's history can still go back or forward to it.
+    QSet<QString> reachable{keep};
+    const QList<QWebEngineHistoryItem> items = page.history()->items();
+    for (const QWebEngineHistoryItem &item : items)
+        reachable.insert(addressrules::inlineToken(item.url()));
+    reachable.insert(addressrules::inlineToken(page.url()));
+    reachable.insert(addressrules::inlineToken(page.requestedUrl()));
+    for (auto it = m_addresses.begin(); it != m_addresses.end();) {
+        if (reachable.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (m_store)
+            m_store->drop(it.key());
+        it = m_addresses.erase(it);
+    }
+}
 
 } // namespace zarvo

@@ -1,33 +1,30 @@
 #pragma once
-// The engine over Qt WebEngine: its operations, properties and events for one page. The
-// profile it shares with every other page is in engineprofile.h, the pages given as HTML in
-// inlinepages.h.
+// The engine over Qt WebEngine: its operations, properties and events for one page. The jobs
+// are objects of their own: the page with its dialogs (enginepage.h), the load state
+// (loadstate.h), printing (printing.h) and the inline pages (inlinepages.h); what every engine
+// shares is the context (enginecontext.h).
 
-#include "inlinepages.h"
 #include "engine/webengine.h"
+#include "inlinepages.h"
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <QPointer>
-#include <QUrl>
 #include <QWebEngineView>
-#include <memory>
 
-class QWebEngineView;
 class QWebEnginePage;
-class QWebEngineProfile;
-class QWebEngineLoadingInfo;
-class QPrinter;
+class QWebEngineNewWindowRequest;
 
 namespace zarvo {
 
+class EnginePrinting;
+class LoadState;
+class QtEngineContext;
 class QtEnginePage;
 
 class QtWebEngine final : public WebEngine
 {
     Q_OBJECT
 public:
-    explicit QtWebEngine(QWidget *parent);
+    QtWebEngine(QtEngineContext &context, QWidget *parent);
     ~QtWebEngine() override;
 
     QWidget *widget() override;
@@ -38,12 +35,12 @@ public:
     void GoSearch() override;
     void Refresh() override;
     void Stop() override;
-    void ExecWB(int command, int option) override;
+    void print(bool askUser) override;
     QString LocationURL() const override;
     QString LocationName() const override;
-    bool Busy() const override { return m_busy || m_loadExpected; }
-    bool Silent() const override { return m_silent; }
-    void setSilent(bool silent) override { m_silent = silent; }
+    bool Busy() const override;
+    bool Silent() const override;
+    void setSilent(bool silent) override;
     double zoomFactor() const override;
     void setZoomFactor(double factor) override;
     void findText(const QString &text, bool backward, bool caseSensitive, FindDone done) override;
@@ -57,42 +54,19 @@ public:
     // Waits, for a bounded time, until a running print has ended.
     void finishPrinting();
 
-    // Converts an address text into what the engine loads. "about:" + HTML is served from
-    // memory under a scheme of our own, so no size limit applies.
-    QUrl urlFor(const QString &address);
-
 protected:
     void connectNotify(const QMetaMethod &signal) override;
 
 private:
-    void load(const QUrl &url);
-    void expectLoad();
     bool handlesNavigateError() const;
-    void onLoadingChanged(const QWebEngineLoadingInfo &info);
-    void onRendererGone(int status);
-    void showInline(const QString &address, const QString &html);
-    void queued(std::function<void()> emitter);
-
-    QString addressOf(const QUrl &url) const;
-    void dropUnreachableInlinePages(const QString &keep);
+    void takeNewWindowRequest(QWebEngineNewWindowRequest &request);
 
     // The view and the engine are siblings in the window; Qt may delete either first.
     QPointer<QWebEngineView> m_view;
     QPointer<QtEnginePage> m_page;
-    std::unique_ptr<QPrinter> m_printer; // the printer while the view prints on it
-    bool m_busy = false;
-    bool m_loadExpected = false; // a load was asked for and the engine has not reported its start
-    QElapsedTimer m_expectedSince;
-    bool m_silent = false;
-    bool m_reportedScriptError = false;
-    int m_navigation = 0; // counts navigations, so a late report of a replaced one is dropped
-    bool m_dialogsStopped = false; // the user asked for no further dialogs of this page
-    QHash<QString, QString> m_inlineAddresses; // token -> address as navigated
-
-    friend class QtEnginePage;
+    EngineInlinePages m_inlinePages;
+    LoadState *m_load;
+    EnginePrinting *m_printing;
 };
-
-// The factory that makes Qt WebEngine engines.
-WebEngine *newQtWebEngine(QWidget *parent);
 
 } // namespace zarvo

@@ -86,7 +86,7 @@ const std::vector<Row> &frmBrowser::controlTable()
         Row({QStringLiteral("picAddress"), Kind::Frame, {}, 0, 540, 10335, 675, {}, {}, {}}, &frmBrowser::picAddress),
         Row({QStringLiteral("brwWebBrowser"), Kind::Custom, {}, 50, 1215, 5393, 3734, {}, {}, {}, layout::engineView},
             &frmBrowser::brwWebBrowser)
-            .on(&WebEngine::DownloadComplete, &frmBrowser::brwWebBrowser_DownloadComplete)
+            .on(&WebEngine::loadFinished, &frmBrowser::brwWebBrowser_DownloadComplete)
             .with([](frmBrowser &w) { w.brwWebBrowser->widget()->setAccessibleName(QStringLiteral("Seite")); }),
     };
     return table;

@@ -396,6 +396,7 @@ inline Desktop &desktop()
             qputenv("QT_QPA_PLATFORM", "xcb");                                                     \
             qunsetenv("WAYLAND_DISPLAY");                                                          \
         }                                                                                          \
+        zarvo::application::registerUrlSchemes();                                                  \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
         zarvo::Program program(app);                                                               \

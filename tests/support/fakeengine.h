@@ -54,9 +54,9 @@ public:
     void GoSearch() override { calls.append(QStringLiteral("GoSearch")); }
     void Refresh() override { calls.append(QStringLiteral("Refresh")); }
     void Stop() override { calls.append(QStringLiteral("Stop")); }
-    void ExecWB(int command, int option) override
+    void print(bool askUser) override
     {
-        calls.append(QStringLiteral("ExecWB:%1,%2").arg(command).arg(option));
+        calls.append(QStringLiteral("Print:") + (askUser ? QStringLiteral("true") : QStringLiteral("false")));
     }
     QString LocationURL() const override { return locationURL; }
     QString LocationName() const override { return locationName; }
@@ -82,8 +82,8 @@ public:
     }
 
     // Scripted events
-    void raiseDownloadBegin() { emit DownloadBegin(); }
-    void raiseDownloadComplete() { emit DownloadComplete(); }
+    void raiseLoadStarted() { emit loadStarted(); }
+    void raiseLoadFinished() { emit loadFinished(); }
     void raiseProgress(int p, int max) { emit ProgressChange(p, max); }
     void raiseDocumentComplete(const QString &url) { emit DocumentComplete(url); }
     void raiseNavigateError(const QString &url, int code) { emit NavigateError(url, code); }

@@ -115,12 +115,12 @@ public:
     {
         if (fakeClock >= 0) {
             fakeClock += clockStep;
-            qtUi().pumpEvents(0);
+            qtFacilities().eventPump.pumpEvents(0);
             return;
         }
-        qtUi().pumpEvents(qMin(maxWaitMs, 50));
+        qtFacilities().eventPump.pumpEvents(qMin(maxWaitMs, 50));
     }
-    double clockSeconds() override { return fakeClock >= 0 ? fakeClock : qtUi().clockSeconds(); }
+    double clockSeconds() override { return fakeClock >= 0 ? fakeClock : qtFacilities().clock.clockSeconds(); }
 
     QStringList boxTexts() const
     {

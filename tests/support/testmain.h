@@ -7,12 +7,27 @@
 #include <QApplication>
 #include <QTest>
 
+namespace zarvo::test {
+// The program object of the running test binary, for tests that make engines of their own.
+inline Program *&currentProgram()
+{
+    static Program *program = nullptr;
+    return program;
+}
+inline QtEngineContext &engineContext()
+{
+    return currentProgram()->engineContext();
+}
+} // namespace zarvo::test
+
 #define ZARVO_TEST_MAIN(TestClass)                                                                 \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
+        zarvo::application::registerUrlSchemes();                                                  \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
         zarvo::Program program(app);                                                               \
+        zarvo::test::currentProgram() = &program;                                                  \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

@@ -1,0 +1,34 @@
+#pragma once
+// What the Qt WebEngine engines of the program share for its whole life: the store of inline
+// pages and the profile that serves them. Members are made in their order and go in the
+// reverse one: the profile (which stores cookies and other data as it goes) before its lock
+// and before the inline pages it serves. Every page must be gone before the context goes.
+
+#include "inlinepages.h"
+
+#include <QLockFile>
+#include <memory>
+
+class QWebEngineProfile;
+
+namespace zarvo {
+
+class QtEngineContext
+{
+public:
+    QtEngineContext();
+    ~QtEngineContext();
+    QtEngineContext(const QtEngineContext &) = delete;
+    QtEngineContext &operator=(const QtEngineContext &) = delete;
+
+    // Made on first use: the engine starts with the first page, not with the program.
+    QWebEngineProfile *profile();
+    InlinePages &inlinePages() { return m_inlinePages; }
+
+private:
+    InlinePages m_inlinePages;
+    std::unique_ptr<QLockFile> m_profileLock;
+    std::unique_ptr<QWebEngineProfile> m_profile;
+};
+
+} // namespace zarvo

@@ -1,0 +1,119 @@
+#include "enginepage.h"
+
+#include "forms/ui.h"
+
+#include <QAuthenticator>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineCertificateError>
+#include <QWebEngineView>
+
+namespace zarvo {
+namespace {
+
+QString origin(const QUrl &url)
+{
+    return url.host().isEmpty() ? url.toString() : url.host();
+}
+
+} // namespace
+
+QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+    connect(this, &QWebEnginePage::certificateError, this, &QtEnginePage::askCertificate);
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl &url, QAuthenticator *auth) { askLogin(url, auth, QString(), false); });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl &url, QAuthenticator *auth, const QString &host) { askLogin(url, auth, host, true); });
+}
+
+void QtEnginePage::newDocument()
+{
+    m_reportedScriptError = false;
+    m_dialogsStopped = false;
+}
+
+QWidget *QtEnginePage::view() const
+{
+    return QWebEngineView::forPage(this);
+}
+
+void QtEnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    if (dialogsAllowed())
+        pageDialogs().alert(view(), origin(securityOrigin), msg, &m_dialogsStopped);
+}
+
+bool QtEnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    return dialogsAllowed() && pageDialogs().confirm(view(), origin(securityOrigin), msg, &m_dialogsStopped);
+}
+
+bool QtEnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                                    QString *result)
+{
+    if (!dialogsAllowed())
+        return false;
+    const auto answer = pageDialogs().prompt(view(), origin(securityOrigin), msg, defaultValue, &m_dialogsStopped);
+    if (!answer)
+        return false;
+    *result = *answer;
+    return true;
+}
+
+void QtEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                            int lineNumber, const QString &sourceID)
+{
+    // The system control reported script errors in a dialog; one per page is enough.
+    if (level != ErrorMessageLevel || !dialogsAllowed() || m_reportedScriptError)
+        return;
+    if (!message.startsWith(QLatin1String("Uncaught")))
+        return;
+    m_reportedScriptError = true;
+    QPointer<QtEnginePage> self(this);
+    QTimer::singleShot(0, this, [self, message, lineNumber, sourceID] {
+        if (self)
+            pageDialogs().scriptError(self->view(), sourceID, lineNumber, message);
+    });
+}
+
+void QtEnginePage::askCertificate(const QWebEngineCertificateError &error)
+{
+    QWebEngineCertificateError copy = error;
+    if (m_silent || !copy.isOverridable()) {
+        copy.rejectCertificate();
+        return;
+    }
+    // Answered from the event loop, not inside the engine's callback.
+    copy.defer();
+    QPointer<QtEnginePage> self(this);
+    // Without a context object, so that a page gone meanwhile still gets its refusal.
+    QTimer::singleShot(0, [self, copy]() mutable {
+        if (!self) {
+            copy.rejectCertificate();
+            return;
+        }
+        if (pageDialogs().acceptCertificate(self->view(), copy.url().host(), copy.description()))
+            copy.acceptCertificate();
+        else
+            copy.rejectCertificate();
+    });
+}
+
+void QtEnginePage::askLogin(const QUrl &url, QAuthenticator *auth, const QString &proxyHost, bool proxy)
+{
+    if (m_silent) {
+        *auth = QAuthenticator(); // cancels the request
+        return;
+    }
+    const auto answer = pageDialogs().login(view(), proxyHost.isEmpty() ? url.host() : proxyHost, auth->realm(), proxy);
+    if (!answer) {
+        *auth = QAuthenticator();
+        return;
+    }
+    auth->setUser(answer->user);
+    auth->setPassword(answer->password);
+}
+
+} // namespace zarvo
