@@ -12,6 +12,7 @@ PACKAGES=(
   xdotool
   qt6-webengine-dev-tools hunspell-de-de
   librsvg2-bin dpkg-dev desktop-file-utils appstream python3
+  ccache
   python3-psutil python3-xlib
 )
 

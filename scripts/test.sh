@@ -1,12 +1,12 @@
 #!/bin/bash
-# Sets up, builds and runs the whole test suite with CTest, headless, in two lanes:
-#   build/       the program as it ships (RelWithDebInfo);
-#   build-asan/  everything built with AddressSanitizer and UndefinedBehaviorSanitizer, the
-#                real-engine tests included; any report fails the test that meets it.
-# ZARVO_LANES=plain or ZARVO_LANES=sanitize runs one lane only.
+# Sets up, builds and runs the whole test suite with CTest, headless. Two lanes:
+#   plain     build/       the program as it ships (RelWithDebInfo); the default;
+#   sanitize  build-asan/  everything built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                          the real-engine tests included; any report fails the test that meets it.
+# ZARVO_LANES="plain sanitize" runs both (as CI does), ZARVO_LANES=sanitize the second only.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-lanes="${ZARVO_LANES:-plain sanitize}"
+lanes="${ZARVO_LANES:-plain}"
 bash "$here/scripts/setup.sh"
 
 status=0
