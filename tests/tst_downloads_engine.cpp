@@ -110,7 +110,7 @@ private slots:
     void initTestCase()
     {
         // Long enough for the slowest download here to go on, short enough to wait for.
-        Download::setStallTimeout(4000);
+        test::engineContext().downloads().stallTimeoutMs = 4000;
         HttpServer::Response slow = attachment(big);
         // The engine reports progress about twice a second: this takes some seconds.
         slow.chunkSize = 64 * 1024;

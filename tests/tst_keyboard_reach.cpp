@@ -36,7 +36,7 @@ class StandingDownload final : public Download
 {
 public:
     explicit StandingDownload(QObject *parent)
-        : Download(QStringLiteral("/tmp/daten.bin"), parent)
+        : Download(QStringLiteral("/tmp/daten.bin"), 60000, parent)
     {
         progress(1024, 4096);
     }

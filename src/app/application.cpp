@@ -73,7 +73,7 @@ void setUp(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
     // A page in a window that does not handle new-window requests (the secondary window)
     // opens in a new secondary window, as a browser does by itself.
-    WebEngine::setDefaultNewWindowHandler([]() -> WebEngine * {
+    setDefaultNewWindowHandler([]() -> WebEngine * {
         WebEngine *taken = nullptr;
         dispatch([&] {
             auto *window = new frmBrowser;
@@ -82,7 +82,6 @@ void setUp(QApplication &app)
         });
         return taken;
     });
-    showDownloadsInWindow();
 }
 
 namespace {

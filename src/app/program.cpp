@@ -14,6 +14,7 @@ Program::Program(QApplication &app)
     installHelpContext(&m_help);
     setDefaultWebEngineFactory([this](QWidget *parent) -> WebEngine * { return new QtWebEngine(m_engine, parent); });
     m_links.opener = &m_windows;
+    m_engine.downloads().started = showInDownloadsWindow;
 }
 
 Program::~Program()

@@ -6,6 +6,7 @@
 // Teardown runs in reverse member order.
 
 #include "chrome/windows.h"
+#include "core/services.h"
 #include "forms/forms.h"
 #include "help/helpcontext.h"
 #include "programwindows.h"
@@ -31,6 +32,7 @@ public:
     QtEngineContext &engineContext() { return m_engine; }
 
 private:
+    core::Services m_core;
     forms::Runtime m_forms;
     QtEngineContext m_engine;
     HelpContext m_help; // the help window goes before the engine's profile

@@ -195,9 +195,9 @@ QList<DownloadRow *> frmDownloads::rows() const
     return findChildren<DownloadRow *>();
 }
 
-void showDownloadsInWindow()
+void showInDownloadsWindow(Download *download)
 {
-    setDownloadStartedHandler([](Download *download) { frmDownloads::instance().add(download); });
+    frmDownloads::instance().add(download);
 }
 
 } // namespace zarvo

@@ -60,7 +60,7 @@ private:
     QVBoxLayout *m_list;
 };
 
-// Shows every download of the program in the window.
-void showDownloadsInWindow();
+// Shows a download that has just started in the program's downloads window.
+void showInDownloadsWindow(Download *download);
 
 } // namespace zarvo

@@ -1,16 +1,9 @@
 #include "appinfo.h"
+#include "services.h"
 
 #include <QCoreApplication>
 
 namespace zarvo::appinfo {
-namespace {
-QString &programDirOverride()
-{
-    static QString dir;
-    return dir;
-}
-} // namespace
-
 QString title() { return QStringLiteral("ZARVOBrowser mini"); }
 // The version number is set once, in the project's CMake file.
 int versionMajor() { return ZARVO_VERSION_MAJOR; }
@@ -29,11 +22,11 @@ QString versionText()
 
 QString programDirectory()
 {
-    if (!programDirOverride().isEmpty())
-        return programDirOverride();
+    if (const core::Services *services = core::Services::find(); services && !services->programDirectory.isEmpty())
+        return services->programDirectory;
     return QCoreApplication::applicationDirPath();
 }
 
-void setProgramDirectory(const QString &dir) { programDirOverride() = dir; }
+void setProgramDirectory(const QString &dir) { core::Services::current().programDirectory = dir; }
 
 } // namespace zarvo::appinfo

@@ -1,42 +1,29 @@
 #include "launcher.h"
 
 #include "failure.h"
+#include "services.h"
 
 #include <QFileInfo>
 #include <QProcess>
 
 namespace zarvo {
-namespace {
-
-class ProcessLauncher final : public Launcher
+bool ProcessLauncher::startDetached(const QString &program, const QStringList &arguments)
 {
-public:
-    bool startDetached(const QString &program, const QStringList &arguments) override
-    {
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(arguments);
-        return process.startDetached();
-    }
-};
-
-Launcher *&installed()
-{
-    static Launcher *current = nullptr;
-    return current;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    return process.startDetached();
 }
-
-} // namespace
 
 Launcher &launcher()
 {
-    static ProcessLauncher real;
-    return installed() ? *installed() : real;
+    core::Services &services = core::Services::current();
+    return services.launcher ? *services.launcher : services.processLauncher;
 }
 
 void setLauncher(Launcher *replacement)
 {
-    installed() = replacement;
+    core::Services::current().launcher = replacement;
 }
 
 namespace launch {

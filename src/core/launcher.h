@@ -16,6 +16,14 @@ public:
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
 };
 
+// Starts programs as processes of their own.
+class ProcessLauncher final : public Launcher
+{
+public:
+    bool startDetached(const QString &program, const QStringList &arguments) override;
+};
+
+// The starter in use: a test's recorder when one is installed, else the process starter.
 Launcher &launcher();
 // Installs another implementation (tests); nullptr returns to the real one.
 void setLauncher(Launcher *replacement);

@@ -4,6 +4,7 @@
 #include "appinfo.h"
 #include "failure.h"
 #include "regfile.h"
+#include "services.h"
 #include "textfile.h"
 
 #include <cstring>
@@ -12,21 +13,16 @@
 namespace zarvo::registry {
 namespace {
 
-struct OpenKey
-{
-    QString path;           // case-folded full path
-    regfile::Values values; // the key's values as the store held them when the key was opened
-};
+using OpenKey = core::Services::OpenKey;
 
 std::map<HKEY, OpenKey> &openKeys()
 {
-    static std::map<HKEY, OpenKey> keys;
-    return keys;
+    return core::Services::current().openKeys;
 }
 
 HKEY nextHandle()
 {
-    static HKEY handle = 0x100;
+    HKEY &handle = core::Services::current().lastHandle;
     handle += 4;
     return handle;
 }

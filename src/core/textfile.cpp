@@ -1,6 +1,7 @@
 #include "textfile.h"
 
 #include "failure.h"
+#include "services.h"
 
 #include <QFile>
 #include <cerrno>
@@ -12,16 +13,17 @@
 namespace zarvo::textfile {
 namespace {
 
-std::function<void()> &beforeRename()
+// The tests' hooks, when a test has set them.
+std::function<void()> beforeRename()
 {
-    static std::function<void()> hook;
-    return hook;
+    const core::Services *services = core::Services::find();
+    return services ? services->beforeRename : std::function<void()>();
 }
 
-std::function<int(qint64)> &readFault()
+std::function<int(qint64)> readFault()
 {
-    static std::function<int(qint64)> hook;
-    return hook;
+    const core::Services *services = core::Services::find();
+    return services ? services->readFault : std::function<int(qint64)>();
 }
 
 [[noreturn]] void raiseErrno(int err, bool writing)
@@ -90,12 +92,12 @@ QByteArray readAll(const QString &path)
 
 void setReadFaultHook(std::function<int(qint64 offset)> hook)
 {
-    readFault() = std::move(hook);
+    core::Services::current().readFault = std::move(hook);
 }
 
 void setBeforeRenameHook(std::function<void()> hook)
 {
-    beforeRename() = std::move(hook);
+    core::Services::current().beforeRename = std::move(hook);
 }
 
 namespace {

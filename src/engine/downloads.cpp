@@ -4,30 +4,15 @@
 #include <QFileInfo>
 
 namespace zarvo {
-namespace {
 
-int &stallTimeoutMs()
-{
-    static int ms = 60000;
-    return ms;
-}
-
-DownloadStartedHandler &startedHandler()
-{
-    static DownloadStartedHandler handler;
-    return handler;
-}
-
-} // namespace
-
-Download::Download(const QString &path, QObject *parent)
+Download::Download(const QString &path, int stallTimeoutMs, QObject *parent)
     : QObject(parent)
     , m_path(path)
     , m_stall(new QTimer(this))
 {
     m_clock.start();
     m_stall->setSingleShot(true);
-    m_stall->setInterval(stallTimeoutMs());
+    m_stall->setInterval(stallTimeoutMs);
     connect(m_stall, &QTimer::timeout, this, [this] {
         if (m_state != State::Running)
             return;
@@ -37,19 +22,9 @@ Download::Download(const QString &path, QObject *parent)
     m_stall->start();
 }
 
-void Download::setStallTimeout(int ms)
-{
-    stallTimeoutMs() = ms;
-}
-
 QString Download::fileName() const
 {
     return QFileInfo(m_path).fileName();
-}
-
-QString Download::directory() const
-{
-    return QFileInfo(m_path).absolutePath();
 }
 
 QString Download::partialPath(const QString &path)
@@ -97,17 +72,6 @@ void Download::end(State state, const QString &reason)
     m_state = state;
     m_failure = reason;
     emit changed();
-}
-
-void setDownloadStartedHandler(DownloadStartedHandler handler)
-{
-    startedHandler() = std::move(handler);
-}
-
-void announceDownload(Download *download)
-{
-    if (startedHandler())
-        startedHandler()(download);
 }
 
 } // namespace zarvo

@@ -22,7 +22,6 @@ public:
 
     QString path() const { return m_path; } // the name the user chose, with its folder
     QString fileName() const;
-    QString directory() const;
     // The partial name the file has while it runs.
     static QString partialPath(const QString &path);
 
@@ -37,16 +36,15 @@ public:
 
     void cancel();
 
-    // A download that gets no data for this long has lost its connection: the engine waits on
-    // such a connection for ever, the user is told it failed.
-    static void setStallTimeout(int ms);
 
 signals:
     // Progress or state changed.
     void changed();
 
 protected:
-    Download(const QString &path, QObject *parent);
+    // A download that gets no data for stallTimeoutMs has lost its connection: the engine waits
+    // on such a connection for ever, the user is told it failed.
+    Download(const QString &path, int stallTimeoutMs, QObject *parent);
     void progress(qint64 received, qint64 total);
     // Ends the download; one that did not finish loses its partial file.
     void end(State state, const QString &reason = {});
@@ -62,11 +60,12 @@ private:
     QTimer *m_stall;
 };
 
-// Who is told of each download that starts (the program's downloads window).
-using DownloadStartedHandler = std::function<void(Download *)>;
-void setDownloadStartedHandler(DownloadStartedHandler handler);
-
-// The engine layer tells the handler of a download that has started.
-void announceDownload(Download *download);
+// What the program does with its downloads: who is told of each that starts (the downloads
+// window), and how long a download may get no data before it counts as failed.
+struct DownloadPolicy
+{
+    std::function<void(Download *)> started;
+    int stallTimeoutMs = 60000;
+};
 
 } // namespace zarvo

@@ -55,8 +55,9 @@ public:
     using NewWindowHandler = std::function<WebEngine *()>;
     void setNewWindowHandler(NewWindowHandler handler) { m_newWindow = std::move(handler); }
     // What the engine does by itself for a window that does not handle the request: the
-    // program opens the page in a new window of its own.
-    static void setDefaultNewWindowHandler(NewWindowHandler handler) { defaultNewWindow() = std::move(handler); }
+    // program opens the page in a new window of its own. The windows' engines get it as they
+    // are made.
+    void setFallbackNewWindowHandler(NewWindowHandler handler) { m_fallbackNewWindow = std::move(handler); }
 
 signals:
     // A page load starts; it has ended, with or without a new document.
@@ -72,23 +73,15 @@ protected:
     {
         if (m_newWindow)
             return m_newWindow();
-        return defaultNewWindow() ? defaultNewWindow()() : nullptr;
+        return m_fallbackNewWindow ? m_fallbackNewWindow() : nullptr;
     }
 
 private:
-    static NewWindowHandler &defaultNewWindow()
-    {
-        static NewWindowHandler handler;
-        return handler;
-    }
     NewWindowHandler m_newWindow;
+    NewWindowHandler m_fallbackNewWindow;
 };
 
-// Creates the engine for a window; tests install a factory for their fake engine.
+// Makes the engine of a window (forms/forms.h installs and calls one).
 using WebEngineFactory = std::function<WebEngine *(QWidget *parent)>;
-WebEngine *createWebEngine(QWidget *parent);
-void setWebEngineFactory(WebEngineFactory factory); // an empty factory restores the default
-// The program's own engine, set once at start.
-void setDefaultWebEngineFactory(WebEngineFactory factory);
 
 } // namespace zarvo

@@ -254,4 +254,33 @@ void resumeSession()
 }
 } // namespace forms
 
+WebEngine *createWebEngine(QWidget *parent)
+{
+    forms::Runtime &runtime = forms::Runtime::current();
+    const WebEngineFactory &factory = runtime.engineFactory ? runtime.engineFactory : runtime.defaultEngineFactory;
+    if (!factory)
+        fail(ErrObjectNotSet);
+    WebEngine *engine = factory(parent);
+    engine->setFallbackNewWindowHandler([] {
+        const WebEngine::NewWindowHandler &handler = forms::Runtime::current().defaultNewWindow;
+        return handler ? handler() : nullptr;
+    });
+    return engine;
+}
+
+void setWebEngineFactory(WebEngineFactory factory)
+{
+    forms::Runtime::current().engineFactory = std::move(factory);
+}
+
+void setDefaultWebEngineFactory(WebEngineFactory factory)
+{
+    forms::Runtime::current().defaultEngineFactory = std::move(factory);
+}
+
+void setDefaultNewWindowHandler(WebEngine::NewWindowHandler handler)
+{
+    forms::Runtime::current().defaultNewWindow = std::move(handler);
+}
+
 } // namespace zarvo

@@ -4,6 +4,9 @@
 // box unloads too. Shared instances are created and loaded on first reference, afresh after
 // they were closed. When the last loaded window is unloaded, the program ends.
 
+#include "engine/webengine.h"
+#include "ui.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -110,6 +113,12 @@ public:
     bool sessionEnded = false;
     // The shared instance of each window kind.
     std::map<std::type_index, QPointer<Form>> shared;
+    UiFacilities ui;
+    // The engines of the windows: the program's own, and one a test installed in its place.
+    WebEngineFactory engineFactory;
+    WebEngineFactory defaultEngineFactory;
+    // What a window's engine does with a page's new-window request its window does not handle.
+    WebEngine::NewWindowHandler defaultNewWindow;
 };
 
 // The shared instance of a window kind: created and loaded on its first reference, created
@@ -134,5 +143,14 @@ T *sharedIfLoaded()
     return it != map.end() && it->second && it->second->isLoaded() ? static_cast<T *>(it->second.data()) : nullptr;
 }
 } // namespace forms
+
+// Makes the engine of a window with the factory installed, and gives it the program's handling
+// of new-window requests. Fails with error 91 when there is no factory.
+WebEngine *createWebEngine(QWidget *parent);
+void setWebEngineFactory(WebEngineFactory factory); // an empty factory restores the default
+// The program's own engine, set once at start.
+void setDefaultWebEngineFactory(WebEngineFactory factory);
+// The program's handling of new-window requests that a window does not handle itself.
+void setDefaultNewWindowHandler(WebEngine::NewWindowHandler handler);
 
 } // namespace zarvo

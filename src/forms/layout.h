@@ -6,6 +6,7 @@
 
 #include "core/failure.h"
 #include "engine/webengine.h"
+#include "forms.h"
 
 #include <QHash>
 #include <QKeySequence>

@@ -1,5 +1,7 @@
 #include "ui.h"
 
+#include "forms.h"
+
 #include "core/appinfo.h"
 
 #include <QApplication>
@@ -39,10 +41,11 @@ QMessageBox::Icon toQt(MsgIcon icon)
 
 const QString kStopDialogs = QStringLiteral("Keine weiteren Dialoge von dieser Seite anzeigen");
 
-bool &ended()
+UiFacilities &state();
+
+bool ended()
 {
-    static bool flag = false;
-    return flag;
+    return state().dialogsEnded;
 }
 
 int plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -279,7 +282,26 @@ private:
     QElapsedTimer m_timer;
 };
 
-struct QtUi
+UiFacilities &state()
+{
+    return forms::Runtime::current().ui;
+}
+
+UiFacilities::Qt &qtUi()
+{
+    return *state().qt;
+}
+
+template<class Facility>
+Facility &facility(Facility &qt)
+{
+    Ui *installed = state().installed;
+    return installed ? static_cast<Facility &>(*installed) : qt;
+}
+
+} // namespace
+
+struct UiFacilities::Qt
 {
     QtBoxes boxes;
     QtFileDialogs fileDialogs;
@@ -288,31 +310,16 @@ struct QtUi
     QtClock clock;
 };
 
-QtUi &qtUi()
+UiFacilities::UiFacilities()
+    : qt(std::make_unique<Qt>())
 {
-    static QtUi instance;
-    return instance;
 }
 
-template<class Facility>
-Facility *&installed()
-{
-    static Facility *facility = nullptr;
-    return facility;
-}
-
-template<class Facility>
-Facility &facility(Facility &qt)
-{
-    Facility *f = installed<Facility>();
-    return f ? *f : qt;
-}
-
-} // namespace
+UiFacilities::~UiFacilities() = default;
 
 QtFacilities qtFacilities()
 {
-    QtUi &qt = qtUi();
+    UiFacilities::Qt &qt = qtUi();
     return {qt.boxes, qt.fileDialogs, qt.pageDialogs, qt.eventPump, qt.clock};
 }
 
@@ -324,16 +331,12 @@ Clock &monotonicClock() { return facility<Clock>(qtUi().clock); }
 
 void setUi(Ui *replacement)
 {
-    installed<Boxes>() = replacement;
-    installed<FileDialogs>() = replacement;
-    installed<PageDialogs>() = replacement;
-    installed<EventPump>() = replacement;
-    installed<Clock>() = replacement;
+    state().installed = replacement;
 }
 
 void endDialogs(bool end)
 {
-    ended() = end;
+    state().dialogsEnded = end;
     if (!end)
         return;
     // Each closes its own nested event loop; the handler that opened it goes on once control

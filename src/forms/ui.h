@@ -4,6 +4,7 @@
 // of the event pump, and the clock. A test installs a double of them all.
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QPrinter;
@@ -90,6 +91,22 @@ Clock &monotonicClock();
 
 // Installs one implementation of every facility (tests); nullptr returns to the Qt ones.
 void setUi(Ui *replacement);
+
+// The facilities of one program: the Qt ones, the one a test installed, and whether the session
+// has ended for dialogs. The window runtime (forms.h) holds them.
+class UiFacilities
+{
+public:
+    UiFacilities();
+    ~UiFacilities();
+    UiFacilities(const UiFacilities &) = delete;
+    UiFacilities &operator=(const UiFacilities &) = delete;
+
+    struct Qt;
+    std::unique_ptr<Qt> qt;
+    Ui *installed = nullptr;
+    bool dialogsEnded = false;
+};
 
 // The Qt implementation of each facility, for tests that want to forward to it.
 struct QtFacilities

@@ -4,6 +4,7 @@
 // reverse one: the profile (which stores cookies and other data as it goes) before its lock
 // and before the inline pages it serves. Every page must be gone before the context goes.
 
+#include "engine/downloads.h"
 #include "inlinepages.h"
 
 #include <QLockFile>
@@ -24,9 +25,12 @@ public:
     // Made on first use: the engine starts with the first page, not with the program.
     QWebEngineProfile *profile();
     InlinePages &inlinePages() { return m_inlinePages; }
+    // What the profile does with its downloads.
+    DownloadPolicy &downloads() { return m_downloads; }
 
 private:
     InlinePages m_inlinePages;
+    DownloadPolicy m_downloads;
     std::unique_ptr<QLockFile> m_profileLock;
     std::unique_ptr<QWebEngineProfile> m_profile;
 };

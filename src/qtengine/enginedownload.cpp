@@ -62,8 +62,8 @@ QString interruptText(QWebEngineDownloadRequest *request)
 class EngineDownload final : public Download
 {
 public:
-    EngineDownload(QWebEngineDownloadRequest *request, const QString &path)
-        : Download(path, request)
+    EngineDownload(QWebEngineDownloadRequest *request, const QString &path, int stallTimeoutMs)
+        : Download(path, stallTimeoutMs, request)
         , m_request(request)
     {
         connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, &EngineDownload::update);
@@ -103,7 +103,7 @@ private:
 
 } // namespace
 
-void startDownload(QWebEngineDownloadRequest *request, const QString &target)
+void startDownload(QWebEngineDownloadRequest *request, const QString &target, const DownloadPolicy &policy)
 {
     const QFileInfo info(target);
     const QString path = info.absoluteFilePath();
@@ -111,9 +111,10 @@ void startDownload(QWebEngineDownloadRequest *request, const QString &target)
     QFile::remove(Download::partialPath(path));
     request->setDownloadDirectory(info.absolutePath());
     request->setDownloadFileName(info.fileName());
-    auto *download = new EngineDownload(request, path);
+    auto *download = new EngineDownload(request, path, policy.stallTimeoutMs);
     request->accept();
-    announceDownload(download);
+    if (policy.started)
+        policy.started(download);
 }
 
 } // namespace zarvo

@@ -1,5 +1,7 @@
 #include "engineprofile.h"
 
+#include "engine/downloads.h"
+
 #include "core/appinfo.h"
 #include "core/settings.h"
 #include "engine/addressrules.h"
@@ -30,7 +32,8 @@ QString lockFileName()
     return storagePath() + QStringLiteral("/instance.lock");
 }
 
-std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHandler &inlinePages)
+std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHandler &inlinePages,
+                                          const DownloadPolicy &policy)
 {
     const QString storage = storagePath();
     QDir().mkpath(storage);
@@ -52,7 +55,7 @@ std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHa
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty())
         p->setDownloadPath(downloads);
-    QObject::connect(p.get(), &QWebEngineProfile::downloadRequested, p.get(), [](QWebEngineDownloadRequest *download) {
+    QObject::connect(p.get(), &QWebEngineProfile::downloadRequested, p.get(), [&policy](QWebEngineDownloadRequest *download) {
         QWidget *parent = nullptr;
         if (auto *page = qobject_cast<QWebEnginePage *>(download->page()))
             parent = QWebEngineView::forPage(page);
@@ -63,7 +66,7 @@ std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHa
             download->cancel();
             return;
         }
-        startDownload(download, target);
+        startDownload(download, target, policy);
     });
     return p;
 }

@@ -7,6 +7,10 @@
 #include <memory>
 
 class QLockFile;
+
+namespace zarvo {
+struct DownloadPolicy;
+}
 class QWebEngineProfile;
 class QWebEngineUrlSchemeHandler;
 
@@ -14,7 +18,9 @@ namespace zarvo::engineprofile {
 
 // A new profile that serves inline pages through inlinePages. lock is taken for the stored
 // profile; when another instance holds it, the profile is a private one.
-std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHandler &inlinePages);
+// Its downloads follow policy, which must outlive it.
+std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHandler &inlinePages,
+                                          const DownloadPolicy &policy);
 // The lock file that guards the stored profile.
 QString lockFileName();
 

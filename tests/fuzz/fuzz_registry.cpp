@@ -13,6 +13,7 @@
 #include "core/failure.h"
 #include "core/generalformat.h"
 #include "core/registry.h"
+#include "core/services.h"
 
 #include <QApplication>
 #include <QStringDecoder>
@@ -60,6 +61,7 @@ frmAbout1 &aboutDialog()
         static char name[] = "fuzz_registry";
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);
+        new core::Services; // the registry's open keys and the program's folder, for the whole run
         return new frmAbout1;
     }();
     return *about;

@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "engine/webengine.h"
+#include "forms/forms.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -5,6 +5,7 @@
 // the program with its last window — and a window runtime of the test's own.
 
 #include "core/appinfo.h"
+#include "core/services.h"
 #include "forms/forms.h"
 #include "forms/layout.h"
 
@@ -31,6 +32,7 @@ inline void setUpForms(QApplication &app)
     {                                                                                              \
         QApplication app(argc, argv);                                                              \
         zarvo::test::setUpForms(app);                                                              \
+        zarvo::core::Services services; /* the core floor's state of this test */                  \
         zarvo::forms::Runtime runtime; /* the window list and shared windows of this test */       \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
