@@ -1,8 +1,7 @@
 #include "ui.h"
 
-#include "forms.h"
-
 #include "core/appinfo.h"
+#include "forms.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +40,10 @@ QMessageBox::Icon toQt(MsgIcon icon)
 
 const QString kStopDialogs = QStringLiteral("Keine weiteren Dialoge von dieser Seite anzeigen");
 
-UiFacilities &state();
+UiFacilities &state()
+{
+    return forms::Runtime::current().ui;
+}
 
 bool ended()
 {
@@ -281,11 +283,6 @@ public:
 private:
     QElapsedTimer m_timer;
 };
-
-UiFacilities &state()
-{
-    return forms::Runtime::current().ui;
-}
 
 UiFacilities::Qt &qtUi()
 {
