@@ -11,7 +11,6 @@ namespace zarvo {
 Program::Program(QApplication &app)
 {
     application::setUp(app);
-    installHelpContext(&m_help);
     setDefaultWebEngineFactory([this](QWidget *parent) -> WebEngine * { return new QtWebEngine(m_engine, parent); });
     m_links.opener = &m_windows;
     m_engine.downloads().started = showInDownloadsWindow;
@@ -30,7 +29,6 @@ void Program::tearDown()
     frmDownloads::dispose(); // before the profile: its rows watch the profile's downloads
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setDefaultWebEngineFactory(nullptr);
-    installHelpContext(nullptr);
 }
 
 } // namespace zarvo

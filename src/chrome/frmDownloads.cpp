@@ -22,7 +22,7 @@ namespace {
 // The window lives in the program's window links, which delete it at the end.
 QPointer<frmDownloads> &instanceSlot()
 {
-    windows::Links *links = windows::Links::current();
+    windows::Links *links = windows::Links::find();
     if (!links)
         fail(ErrObjectNotSet);
     return links->downloads;
@@ -171,12 +171,12 @@ frmDownloads &frmDownloads::instance()
 
 bool frmDownloads::exists()
 {
-    return windows::Links::current() && !instanceSlot().isNull();
+    return windows::Links::find() && !instanceSlot().isNull();
 }
 
 void frmDownloads::dispose()
 {
-    if (windows::Links::current())
+    if (windows::Links::find())
         delete instanceSlot().data();
 }
 

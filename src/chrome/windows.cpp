@@ -6,44 +6,29 @@
 namespace zarvo::windows {
 namespace {
 
-// The links of the program that runs; one at a time.
-Links *g_links = nullptr;
-
 Links &links()
 {
-    if (!g_links)
+    Links *links = Links::find();
+    if (!links)
         fail(ErrObjectNotSet);
-    return *g_links;
+    return *links;
 }
 
 } // namespace
 
-Links::Links()
-{
-    if (g_links)
-        qFatal("zarvo: a second set of window links while one is in use");
-    g_links = this;
-}
-
 Links::~Links()
 {
     delete downloads.data();
-    g_links = nullptr;
-}
-
-Links *Links::current()
-{
-    return g_links;
 }
 
 StartupWindow *startupWindow()
 {
-    return g_links ? dynamic_cast<StartupWindow *>(g_links->startup.data()) : nullptr;
+    return Links::find() ? dynamic_cast<StartupWindow *>(Links::find()->startup.data()) : nullptr;
 }
 
 QWidget *startupWidget()
 {
-    return g_links ? g_links->startup.data() : nullptr;
+    return Links::find() ? Links::find()->startup.data() : nullptr;
 }
 
 void setStartupWindow(QWidget *window)

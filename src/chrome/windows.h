@@ -3,6 +3,8 @@
 // dialogs that change it see it, and the windows a main window opens from its buttons and
 // menus. The program (app/) provides both.
 
+#include "core/current.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -47,14 +49,11 @@ namespace windows {
 
 // The links of the program that runs; the program's owner makes one, as does a test that
 // opens windows. While one exists, it is the current one.
-class Links
+class Links : public core::Current<Links>
 {
 public:
-    Links();
+    static constexpr const char *kKind = "set of window links";
     ~Links();
-    Links(const Links &) = delete;
-    Links &operator=(const Links &) = delete;
-    static Links *current();
 
     QPointer<QWidget> startup;
     WindowOpener *opener = nullptr;

@@ -6,6 +6,7 @@
 // one. Without one, the file layer has no hooks and the program's folder is the one of its
 // program file; starting programs and opening registry keys need one.
 
+#include "current.h"
 #include "launcher.h"
 #include "regfile.h"
 #include "registry.h"
@@ -17,17 +18,10 @@
 
 namespace zarvo::core {
 
-class Services
+class Services : public Current<Services>
 {
 public:
-    Services();
-    ~Services();
-    Services(const Services &) = delete;
-    Services &operator=(const Services &) = delete;
-
-    // Stops the program with a message when there is none.
-    static Services &current();
-    static Services *find();
+    static constexpr const char *kKind = "set of core services";
 
     ProcessLauncher processLauncher;
     Launcher *launcher = nullptr; // installed in place of the process starter; null: none

@@ -18,9 +18,6 @@
 namespace zarvo {
 namespace {
 
-// The runtime of the program (or test) that runs; one at a time.
-forms::Runtime *g_runtime = nullptr;
-
 std::vector<Form *> &windows()
 {
     return forms::Runtime::current().windows;
@@ -33,31 +30,6 @@ bool ended()
 
 } // namespace
 
-namespace forms {
-Runtime::Runtime()
-{
-    if (g_runtime)
-        qFatal("zarvo: a second forms runtime while one is running");
-    g_runtime = this;
-}
-
-Runtime::~Runtime()
-{
-    g_runtime = nullptr;
-}
-
-Runtime &Runtime::current()
-{
-    if (!g_runtime)
-        qFatal("zarvo: no forms runtime; the program's owner (or the test) makes one before any window");
-    return *g_runtime;
-}
-
-bool Runtime::exists()
-{
-    return g_runtime != nullptr;
-}
-} // namespace forms
 
 Form::Form(QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -73,7 +45,7 @@ Form::Form(QWidget *parent)
 Form::~Form()
 {
     // A window that outlives its runtime (deleted after the program's end) has left no list.
-    if (!forms::Runtime::exists())
+    if (!forms::Runtime::find())
         return;
     auto &list = windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());

@@ -4,6 +4,7 @@
 // box unloads too. Shared instances are created and loaded on first reference, afresh after
 // they were closed. When the last loaded window is unloaded, the program ends.
 
+#include "core/current.h"
 #include "engine/webengine.h"
 #include "ui.h"
 
@@ -96,17 +97,10 @@ void resumeSession();
 // What the windows of one program share: the window list, the shared instances, the
 // session's state. The program's owner makes one; a test that makes windows makes its own.
 // While one exists, it is the current one.
-class Runtime
+class Runtime : public core::Current<Runtime>
 {
 public:
-    Runtime();
-    ~Runtime();
-    Runtime(const Runtime &) = delete;
-    Runtime &operator=(const Runtime &) = delete;
-
-    // Stops the program with a message when there is none: a window cannot exist without it.
-    static Runtime &current();
-    static bool exists();
+    static constexpr const char *kKind = "forms runtime";
 
     std::vector<Form *> windows; // loaded, oldest first
     std::function<void()> onEmpty;

@@ -15,8 +15,6 @@
 namespace zarvo {
 namespace {
 
-HelpContext *g_installed = nullptr;
-
 bool hasByteOrderMark(const QByteArray &page)
 {
     return page.startsWith("\xEF\xBB\xBF") || page.startsWith("\xFF\xFE") || page.startsWith("\xFE\xFF");
@@ -92,8 +90,6 @@ HelpContext::~HelpContext()
 {
     // The window's page goes before the profile it belongs to.
     delete m_viewer.data();
-    if (g_installed == this)
-        g_installed = nullptr;
 }
 
 QWebEngineProfile *HelpContext::profile()
@@ -117,14 +113,9 @@ HelpViewer *HelpContext::openViewer(QWidget *owner)
     return m_viewer;
 }
 
-void installHelpContext(HelpContext *context)
-{
-    g_installed = context;
-}
-
 HelpContext *helpContext()
 {
-    return g_installed;
+    return HelpContext::find();
 }
 
 } // namespace zarvo

@@ -3,6 +3,8 @@
 // its scheme, a profile of its own that keeps nothing on disk, and the one help window. The
 // window goes first, then the profile, then the files it served.
 
+#include "core/current.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QPointer>
@@ -38,13 +40,12 @@ private:
     QHash<QString, std::shared_ptr<helpfile::Archive>> m_archives;
 };
 
-class HelpContext
+class HelpContext : public core::Current<HelpContext>
 {
 public:
+    static constexpr const char *kKind = "help context";
     HelpContext();
     ~HelpContext();
-    HelpContext(const HelpContext &) = delete;
-    HelpContext &operator=(const HelpContext &) = delete;
 
     // Made on first use, with the first help window.
     QWebEngineProfile *profile();
@@ -63,8 +64,7 @@ private:
     QPointer<HelpViewer> m_viewer; // closing the window deletes it
 };
 
-// The help context HtmlHelpA shows its files in; the program installs its own at start.
-void installHelpContext(HelpContext *context);
+// The help context HtmlHelpA shows its files in: the program's own, while it exists.
 HelpContext *helpContext();
 
 // The HTML of the help's notices: heading as text, detail as HTML.
