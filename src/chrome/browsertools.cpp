@@ -11,11 +11,8 @@
 #include <QWidget>
 
 namespace zarvo {
-namespace {
-
-// The platform's keys for a command, and ours beside them. A platform key that edits text
-// (Backspace for Back on some platforms) is left out: in a browser window it belongs to the
-// address box and the page's forms.
+// A platform key that edits text (Backspace for Back on some platforms) is left out: in a
+// browser window it belongs to the address box and the page's forms.
 QList<QKeySequence> keysFor(QKeySequence::StandardKey standard, QList<QKeySequence> ours)
 {
     QList<QKeySequence> keys;
@@ -30,8 +27,6 @@ QList<QKeySequence> keysFor(QKeySequence::StandardKey standard, QList<QKeySequen
             keys.append(key);
     return keys;
 }
-
-} // namespace
 
 BrowserTools::BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressBox, TitlePlace title, Commands commands)
     : QObject(window)

@@ -19,6 +19,9 @@ class PageZoom;
 class WebEngine;
 class frmFind;
 
+// The platform's keys for a command, and ours beside them.
+QList<QKeySequence> keysFor(QKeySequence::StandardKey standard, QList<QKeySequence> ours);
+
 class BrowserTools : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "frmFind.h"
 
+#include "browsertools.h"
 #include "core/failure.h"
 #include "engine/webengine.h"
 
@@ -47,9 +48,12 @@ frmFind::frmFind(WebEngine *engine, QWidget *owner)
     grid->addWidget(lblCount, 2, 0, 1, 3);
 
     // F3 and Shift+F3 go on from inside the window too.
-    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, cmdNext, &QPushButton::click);
-    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this), &QShortcut::activated, cmdPrevious,
-            &QPushButton::click);
+    auto *next = new QShortcut(this);
+    next->setKeys(keysFor(QKeySequence::FindNext, {QKeySequence(Qt::Key_F3)}));
+    connect(next, &QShortcut::activated, cmdNext, &QPushButton::click);
+    auto *previous = new QShortcut(this);
+    previous->setKeys(keysFor(QKeySequence::FindPrevious, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}));
+    connect(previous, &QShortcut::activated, cmdPrevious, &QPushButton::click);
     connect(cmdNext, &QPushButton::clicked, this, [this] { dispatch([&] { findNext(); }); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { dispatch([&] { findPrevious(); }); });
     // A new text or a change of the case option starts the search afresh.
