@@ -152,20 +152,28 @@ std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const
     return LoginAnswer{user->text(), password->text()};
 }
 
+// A box with two buttons of its own; true for the first. The second is the default and the
+// answer of Esc, so that a hasty key never says yes.
+bool twoButtonBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                  const QString &yesText, const QString &noText)
+{
+    QMessageBox box(icon, title.isEmpty() ? appinfo::title() : title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    auto *yes = box.addButton(yesText, QMessageBox::YesRole);
+    auto *no = box.addButton(noText, QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 bool showCertificate(QWidget *parent, const QString &host, const QString &description)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
-                    QStringLiteral("Das Zertifikat von %1 ist nicht vertrauenswürdig:\n%2\n\n"
-                                   "Die Verbindung ist nicht sicher. Trotzdem fortfahren?")
-                        .arg(host, description),
-                    QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-    auto *proceed = box.addButton(QStringLiteral("Trotzdem fortfahren"), QMessageBox::AcceptRole);
-    auto *cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == proceed;
+    return twoButtonBox(parent, QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
+                        QStringLiteral("Das Zertifikat von %1 ist nicht vertrauenswürdig:\n%2\n\n"
+                                       "Die Verbindung ist nicht sicher. Trotzdem fortfahren?")
+                            .arg(host, description),
+                        QStringLiteral("Trotzdem fortfahren"), QStringLiteral("Abbrechen"));
 }
 
 class QtBoxes final : public Boxes
@@ -174,6 +182,14 @@ public:
     void messageBox(const QString &text, const QString &title, MsgIcon icon) override
     {
         unlessEnded(0, [&] { return plainBox(nullptr, toQt(icon), title, text, QMessageBox::Ok, QMessageBox::Ok); });
+    }
+
+    bool question(const QString &text, const QString &title) override
+    {
+        return unlessEnded(false, [&] {
+            return twoButtonBox(nullptr, QMessageBox::Question, title, text, QStringLiteral("Ja"),
+                                QStringLiteral("Nein"));
+        });
     }
 
     void beep() override { QApplication::beep(); }

@@ -20,13 +20,15 @@ struct LoginAnswer
     QString password;
 };
 
-// Modal boxes with one OK button, and the beep.
+// Modal boxes: a message with one OK button, a yes/no question; and the beep.
 class Boxes
 {
 public:
     virtual ~Boxes() = default;
     // An empty title stands for the application title.
     virtual void messageBox(const QString &text, const QString &title, MsgIcon icon) = 0;
+    // A question with "Ja" and "Nein"; true for "Ja". Once the session has ended: "Nein".
+    virtual bool question(const QString &text, const QString &title) = 0;
     virtual void beep() = 0;
 };
 

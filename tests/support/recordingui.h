@@ -38,6 +38,7 @@ public:
     bool printAnswer = false;
     QString printToPdf; // when set, the print dialog "chooses" a PDF file there
     bool confirmAnswer = true;
+    bool questionAnswer = false; // "Ja" when true
     bool stopDialogs = false; // the user ticks "no further dialogs" in page dialogs
     bool certificateAnswer = false;
     double fakeClock = -1; // < 0: the real clock
@@ -45,14 +46,13 @@ public:
 
     void messageBox(const QString &text, const QString &title, MsgIcon icon) override
     {
-        ShownBox box{text, title, icon};
-        boxes.append(box);
-        events.append(QStringLiteral("box:") + text);
-        if (whileBoxOpen) {
-            auto run = std::move(whileBoxOpen);
-            whileBoxOpen = nullptr;
-            run(box);
-        }
+        record({text, title, icon}, QStringLiteral("box:"));
+    }
+    // Recorded as a box too ("question:<text>" among the events).
+    bool question(const QString &text, const QString &title) override
+    {
+        record({text, title, MsgIcon::None}, QStringLiteral("question:"));
+        return questionAnswer;
     }
     void beep() override
     {
@@ -121,6 +121,17 @@ public:
         qtFacilities().eventPump.pumpEvents(qMin(maxWaitMs, 50));
     }
     double clockSeconds() override { return fakeClock >= 0 ? fakeClock : qtFacilities().clock.clockSeconds(); }
+
+    void record(const ShownBox &box, const QString &event)
+    {
+        boxes.append(box);
+        events.append(event + box.text);
+        if (whileBoxOpen) {
+            auto run = std::move(whileBoxOpen);
+            whileBoxOpen = nullptr;
+            run(box);
+        }
+    }
 
     QStringList boxTexts() const
     {
