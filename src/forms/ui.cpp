@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -176,6 +177,36 @@ bool showCertificate(QWidget *parent, const QString &host, const QString &descri
                         QStringLiteral("Trotzdem fortfahren"), QStringLiteral("Abbrechen"));
 }
 
+std::optional<int> showClientCertificates(QWidget *parent, const QString &host, const QStringList &subjects)
+{
+    // The window, and the dialog with it, may close while the dialog waits.
+    QPointer<QDialog> dialog = new QDialog(parent);
+    dialog->setWindowTitle(QStringLiteral("Zertifikat auswählen"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *label = new QLabel(dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(QStringLiteral("%1 verlangt ein Zertifikat zur Anmeldung. Bitte wählen Sie eines:").arg(host));
+    auto *list = new QListWidget(dialog);
+    list->addItems(subjects);
+    list->setCurrentRow(0);
+    auto *buttons = new QDialogButtonBox(dialog);
+    auto *choose = buttons->addButton(QStringLiteral("Auswählen"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Kein Zertifikat"), QDialogButtonBox::RejectRole);
+    choose->setEnabled(!subjects.isEmpty());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, dialog, &QDialog::accept);
+    for (QWidget *w : std::initializer_list<QWidget *>{label, list, buttons})
+        column->addWidget(w);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    std::optional<int> answer;
+    if (dialog && accepted && list->currentRow() >= 0)
+        answer = list->currentRow();
+    delete dialog.data();
+    return answer;
+}
+
 class QtBoxes final : public Boxes
 {
 public:
@@ -257,6 +288,12 @@ public:
     bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) override
     {
         return unlessEnded(false, [&] { return showCertificate(parent, host, description); });
+    }
+
+    std::optional<int> chooseClientCertificate(QWidget *parent, const QString &host,
+                                               const QStringList &subjects) override
+    {
+        return unlessEnded(std::optional<int>(), [&] { return showClientCertificates(parent, host, subjects); });
     }
 
     void scriptError(QWidget *parent, const QString &source, int line, const QString &message) override

@@ -4,6 +4,7 @@
 // of the event pump, and the clock. A test installs a double of them all.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,10 @@ public:
     virtual std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,
                                              bool proxy) = 0;
     virtual bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) = 0;
+    // The server host asks for a certificate of the user's: the position in subjects of the one
+    // chosen, or nullopt for "Kein Zertifikat" (also when the dialog closes otherwise).
+    virtual std::optional<int> chooseClientCertificate(QWidget *parent, const QString &host,
+                                                       const QStringList &subjects) = 0;
     virtual void scriptError(QWidget *parent, const QString &source, int line, const QString &message) = 0;
 };
 

@@ -41,6 +41,7 @@ public:
     bool questionAnswer = false; // "Ja" when true
     bool stopDialogs = false; // the user ticks "no further dialogs" in page dialogs
     bool certificateAnswer = false;
+    std::optional<int> clientCertificateAnswer; // the position chosen; nullopt: "Kein Zertifikat"
     double fakeClock = -1; // < 0: the real clock
     double clockStep = 0.25; // how far the fake clock moves at each pump
 
@@ -106,6 +107,11 @@ public:
     {
         events.append(QStringLiteral("certificate:") + host);
         return certificateAnswer;
+    }
+    std::optional<int> chooseClientCertificate(QWidget *, const QString &host, const QStringList &subjects) override
+    {
+        events.append(QStringLiteral("clientcertificate:%1:%2").arg(host, subjects.join(QLatin1Char('|'))));
+        return clientCertificateAnswer;
     }
     void scriptError(QWidget *, const QString &, int, const QString &message) override
     {
