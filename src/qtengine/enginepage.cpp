@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineClientCertificateSelection>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineView>
 
 namespace zarvo {
@@ -45,6 +48,13 @@ QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             [this](const QUrl &url, QAuthenticator *auth, const QString &host) { askLogin(url, auth, host, true); });
     connect(this, &QWebEnginePage::selectClientCertificate, this, &QtEnginePage::askClientCertificate);
+    // A request nobody answers stays pending for the page's life. The program keeps no
+    // protocol handlers, gives no page the user's files and no storage beyond the usual.
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
 }
 
 void QtEnginePage::newDocument()
