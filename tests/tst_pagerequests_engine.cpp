@@ -1,13 +1,21 @@
-// A page's requests on the real engine that no window handles: each gets its safe answer at
-// once, so nothing stays pending for the page's life.
+// A page's requests on the real engine that no window handles: each gets its answer, so
+// nothing stays pending for the page's life; a server asking for a certificate of the user's
+// gets the one chosen, or none.
 
+#include "qtengine/enginecontext.h"
 #include "qtengine/qtwebengine.h"
 #include "support/httpserver.h"
+#include "support/httpsserver.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testmain.h"
 
 #include <QDesktopServices>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWebEngineClientCertificateStore>
+#include <QWebEngineProfile>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWebEnginePage>
@@ -96,6 +104,51 @@ private slots:
         QCOMPARE(server.requests.filter(QStringLiteral("/?")), QStringList());
         QCOMPARE(desktop.opened, QStringList(QStringLiteral("web+zarvo:probe")));
         QCOMPARE(ui->events, QStringList());
+    }
+
+    // A server that asks for a certificate of the user's offers the chooser the one in the
+    // profile's store; it gets the one chosen, or none.
+    void clientCertificate_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("chosen") << true << QStringLiteral("Client: Erika Mustermann");
+        QTest::newRow("Kein Zertifikat") << false << QStringLiteral("Client: keins");
+    }
+
+    void clientCertificate()
+    {
+        QFETCH(bool, choose);
+        QFETCH(QString, title);
+        if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+            QSKIP("TLS and the openssl command are needed to make certificates");
+        QTemporaryDir folder;
+        const MadeCertificate server = makeCertificate(folder.path(), QStringLiteral("127.0.0.1"));
+        const MadeCertificate client = makeCertificate(folder.path(), QStringLiteral("Erika Mustermann"));
+        QVERIFY2(server.error.isEmpty() && client.error.isEmpty(), qPrintable(server.error + client.error));
+        QWebEngineClientCertificateStore *store = test::engineContext().profile()->clientCertificateStore();
+        store->add(client.certificate, client.key);
+        const auto forget = qScopeGuard([store] { store->clear(); });
+        // The page is titled after the certificate the server got.
+        HttpsServer https;
+        QVERIFY2(https.start(server, QSslSocket::QueryPeer,
+                             [](QSslSocket *connection) {
+                                 const QStringList names = connection->peerCertificate().subjectInfo(QSslCertificate::CommonName);
+                                 return "<html><head><title>Client: "
+                                     + (names.isEmpty() ? QByteArray("keins") : names.first().toUtf8())
+                                     + "</title></head><body>Konto</body></html>";
+                             }),
+                 qPrintable(https.error));
+
+        ui->certificateAnswer = true; // the server's own certificate is one the engine does not know
+        if (choose)
+            ui->clientCertificateAnswer = 0;
+        QWidget host;
+        QtWebEngine engine(test::engineContext(), &host);
+        engine.Navigate(https.url(QStringLiteral("/konto")));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.page()->title(), title, 20000);
+        QCOMPARE(ui->events.filter(QStringLiteral("clientcertificate:")),
+                 QStringList(QStringLiteral("clientcertificate:127.0.0.1:Erika Mustermann")));
     }
 };
 
