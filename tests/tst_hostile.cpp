@@ -11,6 +11,7 @@
 #include "secondary/frmBrowser.h"
 #include "support/engineof.h"
 #include "support/httpserver.h"
+#include "support/httpsserver.h"
 #include "support/mainwindow.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"
@@ -23,12 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,75 +70,6 @@ void clickInto(QtWebEngine *engine, QPoint at)
     QWidget *target = view->focusProxy() ? view->focusProxy() : view;
     QTest::mouseClick(target, Qt::LeftButton, {}, at);
 }
-
-// An HTTPS server on 127.0.0.1 with a certificate made for this test alone.
-class HttpsServer : public QObject
-{
-public:
-    QStringList requests;
-    QString error;
-
-    bool start(const QString &folder)
-    {
-        const QString keyFile = folder + QStringLiteral("/key.pem");
-        const QString certFile = folder + QStringLiteral("/cert.pem");
-        QProcess openssl;
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
-                       keyFile, QStringLiteral("-out"), certFile});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-            error = QStringLiteral("openssl could not make a certificate: ") + openssl.errorString() + QLatin1Char(' ')
-                + QString::fromLocal8Bit(openssl.readAll());
-            return false;
-        }
-        QFile keyIn(keyFile), certIn(certFile);
-        keyIn.open(QIODevice::ReadOnly);
-        certIn.open(QIODevice::ReadOnly);
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificate(QSslCertificate(certIn.readAll(), QSsl::Pem));
-        config.setPrivateKey(QSslKey(keyIn.readAll(), QSsl::Ec, QSsl::Pem));
-        config.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.setSslConfiguration(config);
-        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
-            while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection()))
-                serve(socket);
-        });
-        if (!m_server.listen(QHostAddress::LocalHost, 0)) {
-            error = m_server.errorString();
-            return false;
-        }
-        return true;
-    }
-    QString url() const { return QStringLiteral("https://127.0.0.1:%1/geheim").arg(m_server.serverPort()); }
-
-private:
-    void serve(QSslSocket *socket)
-    {
-        connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
-            m_buffer[socket] += socket->readAll();
-            const QByteArray &in = m_buffer[socket];
-            if (!in.contains("\r\n\r\n"))
-                return;
-            requests << QString::fromLatin1(in.left(in.indexOf("\r\n")));
-            const QByteArray body = "<html><head><title>Geheim</title></head><body>Vertraulich</body></html>";
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
-                          + "\r\nConnection: close\r\n\r\n" + body);
-            socket->disconnectFromHost();
-        });
-        connect(socket, &QSslSocket::disconnected, socket, [this, socket] {
-            m_buffer.remove(socket);
-            socket->deleteLater();
-        });
-    }
-
-    // The buffers outlive the server, whose sockets may still report their end while it goes.
-    QHash<QSslSocket *, QByteArray> m_buffer;
-    QSslServer m_server;
-};
 
 } // namespace
 
@@ -462,8 +390,14 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
             QSKIP("the openssl command is needed to make a certificate (scripts/setup.sh installs it)");
         QTemporaryDir folder;
+        const MadeCertificate made = makeCertificate(folder.path(), QStringLiteral("127.0.0.1"));
+        if (!made.error.isEmpty())
+            QSKIP(qPrintable(made.error));
         HttpsServer https;
-        if (!https.start(folder.path()))
+        const auto secret = [](QSslSocket *) {
+            return QByteArray("<html><head><title>Geheim</title></head><body>Vertraulich</body></html>");
+        };
+        if (!https.start(made, QSslSocket::VerifyNone, secret))
             QSKIP(qPrintable(https.error));
         TestEnv env;
         RecordingUi ui;
@@ -471,7 +405,7 @@ private slots:
         frmMain *w = openStartupWindow(env);
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
         w->Check1->setChecked(ticked);
-        typeAndGo(w, https.url());
+        typeAndGo(w, https.url(QStringLiteral("/geheim")));
         if (shown) {
             QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Geheim")), 20000);
             QCOMPARE(pageText(engineOf<QtWebEngine>(w)->page()), QStringLiteral("Vertraulich"));

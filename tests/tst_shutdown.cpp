@@ -5,6 +5,8 @@
 #include "app/module1.h"
 #include "bookmarks/Form2.h"
 #include "browser/frmMain.h"
+#include "chrome/frmDownloads.h"
+#include "engine/downloads.h"
 #include "core/appinfo.h"
 #include "forms/twips.h"
 #include "info/frmAbout1.h"
@@ -78,6 +80,31 @@ Form *newest()
 {
     return WindowList::Item(WindowList::Count() - 1);
 }
+
+// A download that runs until it is told otherwise, with its partial file on disk as the
+// engine's has.
+class RunningDownload final : public Download
+{
+public:
+    RunningDownload(const QString &path, QObject *parent)
+        : Download(path, 60000, parent)
+    {
+        QFile partial(partialPath(path));
+        if (partial.open(QIODevice::WriteOnly))
+            partial.write("halb");
+        progress(4, 8);
+    }
+    int transfersCancelled = 0;
+    void finish() { end(State::Finished); }
+
+private:
+    // The engine reports a cancelled transfer at once.
+    void cancelTransfer() override
+    {
+        ++transfersCancelled;
+        end(State::Cancelled);
+    }
+};
 
 // The dialogs and boxes that are open, of the program and of Qt.
 QStringList openDialogs()
@@ -184,6 +211,7 @@ private slots:
 
     void cleanup()
     {
+        frmDownloads::dispose();
         // A stop request ended the session: the next test starts a new one.
         endDialogs(false);
         forms::resumeSession();
@@ -301,6 +329,115 @@ private slots:
         QCOMPARE(ui->boxes.size(), 0);
     }
 
+    // Closing the window that ends the program while downloads run asks first; "Ja" cancels
+    // them (their partial files go) and the program ends, "Nein" keeps everything as it was.
+    void runningDownloadsAtTheEnd_data()
+    {
+        QTest::addColumn<int>("downloads");
+        QTest::addColumn<bool>("viaBeenden");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("question"); // empty: none asked
+
+        const QString one = QStringLiteral("Es läuft noch 1 Download. Trotzdem beenden?");
+        const QString two = QStringLiteral("Es laufen noch 2 Downloads. Trotzdem beenden?");
+        QTest::newRow("no download: no question") << 0 << false << true << QString();
+        QTest::newRow("one download, Ja") << 1 << false << true << one;
+        QTest::newRow("one download, Nein") << 1 << false << false << one;
+        QTest::newRow("two downloads, Ja") << 2 << false << true << two;
+        QTest::newRow("two downloads, Nein") << 2 << false << false << two;
+        QTest::newRow("two downloads, Beenden, Ja") << 2 << true << true << two;
+        QTest::newRow("two downloads, Beenden, Nein") << 2 << true << false << two;
+    }
+
+    void runningDownloadsAtTheEnd()
+    {
+        QFETCH(int, downloads);
+        QFETCH(bool, viaBeenden);
+        QFETCH(bool, yes);
+        QFETCH(QString, question);
+
+        frmMain *start = startup();
+        open(QStringLiteral("secondary"));
+        // A download that has finished counts no more.
+        auto *finished = new RunningDownload(env->cwd() + QStringLiteral("/fertig.bin"), this);
+        frmDownloads::instance().add(finished);
+        finished->finish();
+        QList<RunningDownload *> running;
+        for (int i = 0; i < downloads; ++i) {
+            running.append(new RunningDownload(env->cwd() + QStringLiteral("/datei%1.bin").arg(i), this));
+            frmDownloads::instance().add(running.last());
+        }
+        ui->questionAnswer = yes;
+        // While the question is open, nothing has closed yet.
+        QStringList closedWhileAsked = {QStringLiteral("not asked")};
+        ui->whileBoxOpen = [&](const ShownBox &) { closedWhileAsked = closedOrder; };
+
+        if (viaBeenden)
+            start->mnuFileExit->trigger();
+        else
+            start->close();
+
+        const bool asked = !question.isEmpty();
+        const QStringList asking = {QStringLiteral("question:") + question};
+        QCOMPARE(ui->events, asked ? asking : QStringList());
+        if (asked) {
+            QCOMPARE(ui->boxes.constFirst().title, QString()); // the application title
+            QCOMPARE(closedWhileAsked, QStringList());
+        }
+        const bool ends = !asked || yes;
+        QCOMPARE(programEnds, ends ? 1 : 0);
+        const QStringList bothOpen = {QStringLiteral("startup"), QStringLiteral("secondary")};
+        QCOMPARE(loadedLabels(), ends ? QStringList() : bothOpen);
+        QCOMPARE(storedValues(), ends ? geometryText(start) : kEarlier);
+        for (RunningDownload *download : running) {
+            QCOMPARE(download->state(), ends ? Download::State::Cancelled : Download::State::Running);
+            QCOMPARE(download->transfersCancelled, ends ? 1 : 0);
+            QCOMPARE(QFile::exists(Download::partialPath(download->path())), !ends);
+        }
+        if (!ends) {
+            QVERIFY(start->isVisible());
+            // Asked again at the next close, and this time let go.
+            ui->questionAnswer = true;
+            start->close();
+            QCOMPARE(ui->events.size(), 2);
+            QCOMPARE(programEnds, 1);
+        }
+    }
+
+    // A stop request from the desktop waits for no one: it asks nothing, whatever runs.
+    void stopRequestAsksNothingAboutDownloads_data()
+    {
+        QTest::addColumn<int>("downloads");
+        QTest::newRow("one download") << 1;
+        QTest::newRow("two downloads") << 2;
+    }
+
+    void stopRequestAsksNothingAboutDownloads()
+    {
+        QFETCH(int, downloads);
+        for (int i = 0; i < downloads; ++i)
+            frmDownloads::instance().add(new RunningDownload(env->cwd() + QStringLiteral("/datei%1.bin").arg(i), this));
+        ui->questionAnswer = false; // were it asked, the program would stay
+        forms::endSession();
+        QTRY_COMPARE(WindowList::Count(), 0);
+        QCOMPARE(programEnds, 1);
+        QCOMPARE(ui->events, QStringList());
+    }
+
+    // A pop-up main window leaves the start-up main window and the downloads running: no
+    // question.
+    void closingAPopUpAsksNothingAboutDownloads()
+    {
+        open(QStringLiteral("popup"));
+        auto *download = new RunningDownload(env->cwd() + QStringLiteral("/datei.bin"), this);
+        frmDownloads::instance().add(download);
+        ui->events.clear();
+        QVERIFY(windows.value(QStringLiteral("popup"))->close());
+        QCOMPARE(ui->events, QStringList());
+        QCOMPARE(loadedLabels(), QStringList(QStringLiteral("startup")));
+        QCOMPARE(download->state(), Download::State::Running);
+    }
+
     // A stop request (SIGTERM from a service manager, SIGHUP at a log-off, SIGINT) ends the
     // program whatever is open, as a log-off does: open boxes and dialogs close as cancelled,
     // the start-up main window's unload handling closes the rest and saves its geometry, and
@@ -323,6 +460,7 @@ private slots:
         QTest::newRow("a page's prompt") << "prompt" << SIGTERM;
         QTest::newRow("a login dialog") << "login" << SIGTERM;
         QTest::newRow("a certificate warning") << "certificate" << SIGTERM;
+        QTest::newRow("a yes/no question") << "question" << SIGTERM;
         QTest::newRow("a pop-up's box inside the new-window request") << "popup box" << SIGTERM;
     }
 
@@ -413,6 +551,9 @@ private slots:
             answer = zarvo::pageDialogs().acceptCertificate(start, QStringLiteral("seite.example"), QStringLiteral("selbst signiert"))
                 ? QStringLiteral("accepted")
                 : QStringLiteral("refused");
+        } else if (open == QLatin1String("question")) {
+            answer = zarvo::boxes().question(QStringLiteral("Sicher?"), QString()) ? QStringLiteral("yes")
+                                                                                  : QStringLiteral("no");
         } else if (open == QLatin1String("popup box")) {
             // The new pop-up finds no start address file and says so while the page waits.
             QFile::remove(env->cwd() + QStringLiteral("/StartSite.brw"));

@@ -2,6 +2,8 @@
 
 #include "errorpage.h"
 #include "chrome/browsertools.h"
+#include "chrome/frmDownloads.h"
+#include "engine/downloads.h"
 #include "help/helpviewer.h"
 #include "core/appinfo.h"
 #include "forms/controls.h"
@@ -80,10 +82,59 @@ void frmMain::Form_Load()
     }
 }
 
+namespace {
+
+// Closing the oldest main window closes every other window, and the program ends with it; a
+// pop-up main window leaves the one before it open. The splash screen, still first during the
+// start-up, closes by itself.
+bool closingEndsTheProgram(const frmMain *closing)
+{
+    if (WindowList::Count() == 0)
+        return false;
+    const Form *first = WindowList::Item(0);
+    return first == closing || !qobject_cast<const frmMain *>(first);
+}
+
+QString runningDownloadsQuestion(qsizetype count)
+{
+    if (count == 1)
+        return QStringLiteral("Es läuft noch 1 Download. Trotzdem beenden?");
+    return QStringLiteral("Es laufen noch %1 Downloads. Trotzdem beenden?").arg(count);
+}
+
+// Asks whether to end the downloads that still run; true when the program may end, with
+// every one of them cancelled. A stop request from the desktop waits for no one and asks
+// nothing.
+bool endRunningDownloads()
+{
+    if (forms::sessionEnded())
+        return true;
+    QList<QPointer<Download>> running;
+    for (Download *download : frmDownloads::running())
+        running.append(download);
+    if (running.isEmpty())
+        return true;
+    if (!boxes().question(runningDownloadsQuestion(running.size()), QString()))
+        return false;
+    // One may have ended by itself while the box was open.
+    for (const QPointer<Download> &download : running)
+        if (download && download->state() == Download::State::Running)
+            download->cancel();
+    return true;
+}
+
+} // namespace
+
 // Failure handling: ignore and continue, statement by statement.
 void frmMain::Form_Unload(int &Cancel)
 {
-    Q_UNUSED(Cancel); // closing is never refused
+    // Downloads still running keep the program unless the user lets them go.
+    bool keep = false;
+    resumeEachStep({[&] { keep = closingEndsTheProgram(this) && !endRunningDownloads(); }});
+    if (keep) {
+        Cancel = 1;
+        return;
+    }
     int n = 0;
     resumeEachStep({[&] { n = WindowList::Count() - 1; }});
     for (int i = n; i >= 1; --i) {

@@ -107,6 +107,11 @@ QString DownloadRow::progressText(qint64 received, qint64 total, double speed, q
     return text;
 }
 
+Download *DownloadRow::download() const
+{
+    return m_download;
+}
+
 void DownloadRow::update()
 {
     if (!m_download)
@@ -193,6 +198,19 @@ void frmDownloads::add(Download *download)
 QList<DownloadRow *> frmDownloads::rows() const
 {
     return findChildren<DownloadRow *>();
+}
+
+QList<Download *> frmDownloads::running()
+{
+    QList<Download *> out;
+    if (!exists())
+        return out;
+    for (const DownloadRow *row : instance().rows()) {
+        Download *download = row->download();
+        if (download && download->state() == Download::State::Running)
+            out.append(download);
+    }
+    return out;
 }
 
 void showInDownloadsWindow(Download *download)

@@ -33,6 +33,8 @@ public:
     // "1,5 MB von 4,0 MB – 512 KB/s – noch 5 s"
     static QString progressText(qint64 received, qint64 total, double speed, qint64 secondsLeft);
 
+    Download *download() const; // nullptr once the download is gone
+
 private:
     void update();
 
@@ -55,6 +57,8 @@ public:
     // Adds a row for a download that has just started and opens the window unless it is open.
     void add(Download *download);
     QList<DownloadRow *> rows() const;
+    // The downloads still running, oldest first; none when the window was never made.
+    static QList<Download *> running();
 
 private:
     QVBoxLayout *m_list;

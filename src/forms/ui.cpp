@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -152,20 +153,58 @@ std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const
     return LoginAnswer{user->text(), password->text()};
 }
 
+// A box with two buttons of its own; true for the first. The second is the default and the
+// answer of Esc, so that a hasty key never says yes.
+bool twoButtonBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                  const QString &yesText, const QString &noText)
+{
+    QMessageBox box(icon, title.isEmpty() ? appinfo::title() : title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    auto *yes = box.addButton(yesText, QMessageBox::YesRole);
+    auto *no = box.addButton(noText, QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 bool showCertificate(QWidget *parent, const QString &host, const QString &description)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
-                    QStringLiteral("Das Zertifikat von %1 ist nicht vertrauenswürdig:\n%2\n\n"
-                                   "Die Verbindung ist nicht sicher. Trotzdem fortfahren?")
-                        .arg(host, description),
-                    QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-    auto *proceed = box.addButton(QStringLiteral("Trotzdem fortfahren"), QMessageBox::AcceptRole);
-    auto *cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == proceed;
+    return twoButtonBox(parent, QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
+                        QStringLiteral("Das Zertifikat von %1 ist nicht vertrauenswürdig:\n%2\n\n"
+                                       "Die Verbindung ist nicht sicher. Trotzdem fortfahren?")
+                            .arg(host, description),
+                        QStringLiteral("Trotzdem fortfahren"), QStringLiteral("Abbrechen"));
+}
+
+std::optional<int> showClientCertificates(QWidget *parent, const QString &host, const QStringList &subjects)
+{
+    // The window, and the dialog with it, may close while the dialog waits.
+    QPointer<QDialog> dialog = new QDialog(parent);
+    dialog->setWindowTitle(QStringLiteral("Zertifikat auswählen"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *label = new QLabel(dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(QStringLiteral("%1 verlangt ein Zertifikat zur Anmeldung. Bitte wählen Sie eines:").arg(host));
+    auto *list = new QListWidget(dialog);
+    list->addItems(subjects);
+    list->setCurrentRow(0);
+    auto *buttons = new QDialogButtonBox(dialog);
+    auto *choose = buttons->addButton(QStringLiteral("Auswählen"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Kein Zertifikat"), QDialogButtonBox::RejectRole);
+    choose->setEnabled(!subjects.isEmpty());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, dialog, &QDialog::accept);
+    for (QWidget *w : std::initializer_list<QWidget *>{label, list, buttons})
+        column->addWidget(w);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    std::optional<int> answer;
+    if (dialog && accepted && list->currentRow() >= 0)
+        answer = list->currentRow();
+    delete dialog.data();
+    return answer;
 }
 
 class QtBoxes final : public Boxes
@@ -174,6 +213,14 @@ public:
     void messageBox(const QString &text, const QString &title, MsgIcon icon) override
     {
         unlessEnded(0, [&] { return plainBox(nullptr, toQt(icon), title, text, QMessageBox::Ok, QMessageBox::Ok); });
+    }
+
+    bool question(const QString &text, const QString &title) override
+    {
+        return unlessEnded(false, [&] {
+            return twoButtonBox(nullptr, QMessageBox::Question, title, text, QStringLiteral("Ja"),
+                                QStringLiteral("Nein"));
+        });
     }
 
     void beep() override { QApplication::beep(); }
@@ -241,6 +288,12 @@ public:
     bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) override
     {
         return unlessEnded(false, [&] { return showCertificate(parent, host, description); });
+    }
+
+    std::optional<int> chooseClientCertificate(QWidget *parent, const QString &host,
+                                               const QStringList &subjects) override
+    {
+        return unlessEnded(std::optional<int>(), [&] { return showClientCertificates(parent, host, subjects); });
     }
 
     void scriptError(QWidget *parent, const QString &source, int line, const QString &message) override

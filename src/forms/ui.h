@@ -4,6 +4,7 @@
 // of the event pump, and the clock. A test installs a double of them all.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -20,13 +21,15 @@ struct LoginAnswer
     QString password;
 };
 
-// Modal boxes with one OK button, and the beep.
+// Modal boxes: a message with one OK button, a yes/no question; and the beep.
 class Boxes
 {
 public:
     virtual ~Boxes() = default;
     // An empty title stands for the application title.
     virtual void messageBox(const QString &text, const QString &title, MsgIcon icon) = 0;
+    // A question with "Ja" and "Nein"; true for "Ja". Once the session has ended: "Nein".
+    virtual bool question(const QString &text, const QString &title) = 0;
     virtual void beep() = 0;
 };
 
@@ -58,6 +61,10 @@ public:
     virtual std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,
                                              bool proxy) = 0;
     virtual bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) = 0;
+    // The server host asks for a certificate of the user's: the position in subjects of the one
+    // chosen, or nullopt for "Kein Zertifikat" (also when the dialog closes otherwise).
+    virtual std::optional<int> chooseClientCertificate(QWidget *parent, const QString &host,
+                                                       const QStringList &subjects) = 0;
     virtual void scriptError(QWidget *parent, const QString &source, int line, const QString &message) = 0;
 };
 

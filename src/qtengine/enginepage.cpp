@@ -4,8 +4,13 @@
 
 #include <QAuthenticator>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QTimer>
 #include <QWebEngineCertificateError>
+#include <QWebEngineClientCertificateSelection>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineView>
 
 namespace zarvo {
@@ -16,7 +21,23 @@ QString origin(const QUrl &url)
     return url.host().isEmpty() ? url.toString() : url.host();
 }
 
+QString subjectText(const QSslCertificate &certificate)
+{
+    const QString name = certificate.subjectDisplayName();
+    return name.isEmpty() ? QString::fromLatin1(certificate.serialNumber()) : name;
+}
+
 } // namespace
+
+std::optional<int> answerClientCertificate(const ClientCertificateRequest &request)
+{
+    if (!request.pageOpen || request.silent)
+        return std::nullopt;
+    const std::optional<int> chosen = pageDialogs().chooseClientCertificate(request.view, request.host, request.subjects);
+    if (!chosen || *chosen < 0 || *chosen >= request.subjects.size())
+        return std::nullopt;
+    return chosen;
+}
 
 QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
@@ -26,6 +47,14 @@ QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QObject *parent)
             [this](const QUrl &url, QAuthenticator *auth) { askLogin(url, auth, QString(), false); });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             [this](const QUrl &url, QAuthenticator *auth, const QString &host) { askLogin(url, auth, host, true); });
+    connect(this, &QWebEnginePage::selectClientCertificate, this, &QtEnginePage::askClientCertificate);
+    // A request nobody answers stays pending for the page's life. The program keeps no
+    // protocol handlers, gives no page the user's files and no storage beyond the usual.
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
 }
 
 void QtEnginePage::newDocument()
@@ -98,6 +127,33 @@ void QtEnginePage::askCertificate(const QWebEngineCertificateError &error)
             copy.acceptCertificate();
         else
             copy.rejectCertificate();
+    });
+}
+
+void QtEnginePage::askClientCertificate(QWebEngineClientCertificateSelection selection)
+{
+    if (m_silent) {
+        selection.selectNone();
+        return;
+    }
+    // Answered from the event loop, not inside the engine's callback; without a context object,
+    // so that the server gets its answer even when the page has gone meanwhile.
+    QPointer<QtEnginePage> self(this);
+    QTimer::singleShot(0, [self, selection]() mutable {
+        const QList<QSslCertificate> offered = selection.certificates();
+        ClientCertificateRequest request;
+        request.pageOpen = !self.isNull();
+        request.silent = self && self->m_silent;
+        request.view = self ? self->view() : nullptr;
+        request.host = selection.host().host();
+        for (const QSslCertificate &certificate : offered)
+            request.subjects.append(subjectText(certificate));
+        const std::optional<int> chosen = answerClientCertificate(request);
+        // A window closed while the user chose takes its page along: the server gets none.
+        if (chosen && self)
+            selection.select(offered.at(*chosen));
+        else
+            selection.selectNone();
     });
 }
 

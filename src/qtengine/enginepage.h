@@ -1,12 +1,28 @@
 #pragma once
-// The engine's page: what it asks of the user (script dialogs, logins, certificates) goes
-// through the program's dialogs, or nowhere while the page is silent.
+// The engine's page: what it asks of the user (script dialogs, logins, certificates, client
+// certificates) goes through the program's dialogs, or nowhere while the page is silent.
 
+#include <QStringList>
 #include <QWebEnginePage>
+#include <optional>
 
 class QAuthenticator;
+class QWebEngineClientCertificateSelection;
 
 namespace zarvo {
+
+// A server asks for a certificate of the user's.
+struct ClientCertificateRequest
+{
+    bool pageOpen = true; // false once the page is gone
+    bool silent = false;
+    QWidget *view = nullptr;
+    QString host;
+    QStringList subjects; // of the certificates on offer
+};
+// The position of the certificate the server gets, or nullopt for none. A silent page asks
+// nothing and sends none, and so does a page that is gone by the time it could ask.
+std::optional<int> answerClientCertificate(const ClientCertificateRequest &request);
 
 class QtEnginePage final : public QWebEnginePage
 {
@@ -35,6 +51,7 @@ private:
     bool dialogsAllowed() const { return !m_silent && !m_dialogsStopped; }
     void askCertificate(const QWebEngineCertificateError &error);
     void askLogin(const QUrl &url, QAuthenticator *auth, const QString &proxyHost, bool proxy);
+    void askClientCertificate(QWebEngineClientCertificateSelection selection);
 
     bool m_silent = false;
     bool m_dialogsStopped = false; // the user asked for no further dialogs of this page

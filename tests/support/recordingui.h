@@ -38,21 +38,22 @@ public:
     bool printAnswer = false;
     QString printToPdf; // when set, the print dialog "chooses" a PDF file there
     bool confirmAnswer = true;
+    bool questionAnswer = false; // "Ja" when true
     bool stopDialogs = false; // the user ticks "no further dialogs" in page dialogs
     bool certificateAnswer = false;
+    std::optional<int> clientCertificateAnswer; // the position chosen; nullopt: "Kein Zertifikat"
     double fakeClock = -1; // < 0: the real clock
     double clockStep = 0.25; // how far the fake clock moves at each pump
 
     void messageBox(const QString &text, const QString &title, MsgIcon icon) override
     {
-        ShownBox box{text, title, icon};
-        boxes.append(box);
-        events.append(QStringLiteral("box:") + text);
-        if (whileBoxOpen) {
-            auto run = std::move(whileBoxOpen);
-            whileBoxOpen = nullptr;
-            run(box);
-        }
+        record({text, title, icon}, QStringLiteral("box:"));
+    }
+    // Recorded as a box too ("question:<text>" among the events).
+    bool question(const QString &text, const QString &title) override
+    {
+        record({text, title, MsgIcon::None}, QStringLiteral("question:"));
+        return questionAnswer;
     }
     void beep() override
     {
@@ -107,6 +108,11 @@ public:
         events.append(QStringLiteral("certificate:") + host);
         return certificateAnswer;
     }
+    std::optional<int> chooseClientCertificate(QWidget *, const QString &host, const QStringList &subjects) override
+    {
+        events.append(QStringLiteral("clientcertificate:%1:%2").arg(host, subjects.join(QLatin1Char('|'))));
+        return clientCertificateAnswer;
+    }
     void scriptError(QWidget *, const QString &, int, const QString &message) override
     {
         events.append(QStringLiteral("scripterror:") + message);
@@ -121,6 +127,17 @@ public:
         qtFacilities().eventPump.pumpEvents(qMin(maxWaitMs, 50));
     }
     double clockSeconds() override { return fakeClock >= 0 ? fakeClock : qtFacilities().clock.clockSeconds(); }
+
+    void record(const ShownBox &box, const QString &event)
+    {
+        boxes.append(box);
+        events.append(event + box.text);
+        if (whileBoxOpen) {
+            auto run = std::move(whileBoxOpen);
+            whileBoxOpen = nullptr;
+            run(box);
+        }
+    }
 
     QStringList boxTexts() const
     {
