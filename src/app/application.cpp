@@ -1,23 +1,19 @@
 #include "application.h"
 
-#include "chrome/frmDownloads.h"
 #include "core/appinfo.h"
-#include "help/helpcontext.h"
-#include "qtengine/enginecontext.h"
-#include "qtengine/qtwebengine.h"
 #include "core/failure.h"
 #include "forms/forms.h"
 #include "forms/layout.h"
 #include "forms/ui.h"
+#include "help/helpcontext.h"
+#include "qtengine/inlinepages.h"
+#include "secondary/frmBrowser.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
-#include "engine/webengine.h"
-#include "secondary/frmBrowser.h"
-
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
