@@ -5,12 +5,19 @@
 # which reads processes with python3-psutil and windows with python3-xlib (scripts/setup.sh).
 #   bash bench/run.sh                 # 1 warm-up round and 5 usable rounds (about 10 minutes at most)
 #   BENCH_BUILD_DIR=build-x bash bench/run.sh --rounds 7
+#   bash bench/run.sh --peers         # with Chromium, Falkon, GNOME Web and surf (bench/setup-peers.sh)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BENCH_BUILD_DIR:-$here/build}"
 case "$build" in /*) ;; *) build="$here/$build" ;; esac
 
 bash "$here/scripts/setup.sh"
+# The peer browsers are the benchmark's own business: only --peers installs them.
+for arg in "$@"; do
+  if [ "$arg" = "--peers" ]; then
+    bash "$here/bench/setup-peers.sh"
+  fi
+done
 if [ -z "${BENCH_NO_BUILD:-}" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   targets=(zarvobrowser zarvo_baseline)

@@ -64,6 +64,28 @@ def run_bookmarks(build):
     return text
 
 
+def run_peers(args):
+    from zarvobench import peers
+    if "--rounds" not in sys.argv:
+        args.rounds = 3
+    if "--navigations" not in sys.argv:
+        args.navigations = 20
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    bench = peers.PeerBench(args)
+    print("Display %s, pages on 127.0.0.1:%d, work in %s, load average %.2f"
+          % (bench.display, bench.port, bench.tmp, os.getloadavg()[0]), flush=True)
+    try:
+        rounds = bench.run()
+    finally:
+        bench.close()
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"args": vars(args), "rounds": rounds, "failed": bench.failed}, f, indent=1)
+    print("load average at the end %.2f" % os.getloadavg()[0])
+    print()
+    print(peers.report(bench, rounds, args))
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--build-dir", required=True)
@@ -91,9 +113,19 @@ def main():
     p.add_argument("--wrap", default="",
                    help="command put in front of both programs, e.g. 'strace -f -ttt -o {tmp}/{session}.strace'")
     p.add_argument("--only", choices=(OURS, BASE), help="run one of the two programs only (for profiling)")
+    p.add_argument("--peers", action="store_true",
+                   help="ours, the baseline and the peer browsers (bench/setup-peers.sh) in rotating rounds")
+    p.add_argument("--contenders", default="",
+                   help="with --peers: the contenders to run, e.g. 'ours,chromium' (the ratios are to ours)")
+    p.add_argument("--variant", action="append", default=[],
+                   help="with --peers: a further contender, ours with engine flags, as name=flags")
+    p.add_argument("--threads", action="store_true",
+                   help="with --peers: CPU time over the navigations by process and thread")
     p.add_argument("--json", help="write every run's figures to this file")
     p.add_argument("--keep", action="store_true", help="keep the temporary directory (logs, profiles)")
     args = p.parse_args()
+    if args.peers:
+        return run_peers(args)
 
     # A runner stopped from outside still takes its programs and its display down with it.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))

@@ -49,6 +49,8 @@ class XWatcher:
         # themselves, and errors of requests without a reply are of no interest.
         self.dpy.set_error_handler(lambda *args: None)
         self.root = self.dpy.screen().root
+        self.display_name = display
+        self.query_dpy = None
         self.net_wm_name = self.dpy.intern_atom("_NET_WM_NAME")
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.dpy.flush()
@@ -64,6 +66,8 @@ class XWatcher:
         self.stopping = True
         self.thread.join()
         try:
+            if self.query_dpy is not None:
+                self.query_dpy.close()
             self.dpy.close()
         except error.ConnectionClosedError:
             pass
@@ -119,6 +123,42 @@ class XWatcher:
                 if left <= 0:
                     raise TimeoutError("window %r no. %d not mapped" % (titles, count))
                 self.cond.wait(left)
+
+    def wait_match(self, since, match, count, timeout):
+        """The count-th window mapped after since for which match(entry) is true: for a peer
+        browser, whose window title is not known beforehand, a window of a browser's size."""
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                found = [m for m in self.maps if m["t"] >= since and match(m)]
+                if len(found) >= count:
+                    return found[count - 1]
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError("no window of a browser's size mapped (%d wanted)" % count)
+                # A window may grow after it was mapped: looked at again every 0.1 s.
+                self.cond.wait(min(left, 0.1))
+
+    def find_match(self, since, match):
+        with self.cond:
+            found = [m for m in self.maps if m["t"] >= since and match(m)]
+        return found[0] if found else None
+
+    def current(self, entry):
+        """entry with the window's place and size as they are now (a browser may move or resize
+        its window after mapping it), or as it was mapped when the window is gone."""
+        # A connection of its own: the watcher's thread reads events on the other one.
+        if self.query_dpy is None:
+            self.query_dpy = xdisplay.Display(self.display_name)
+            self.query_dpy.set_error_handler(lambda *args: None)
+        try:
+            window = self.query_dpy.create_resource_object("window", entry["wid"])
+            geometry = window.get_geometry()
+            # The root's origin in the window's coordinates: the window's place, negated.
+            place = window.translate_coords(self.query_dpy.screen().root, 0, 0)
+        except error.XError:
+            return entry
+        return dict(entry, x=-place.x, y=-place.y, w=geometry.width, h=geometry.height)
 
     def find_map(self, since, titles):
         with self.cond:

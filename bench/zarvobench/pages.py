@@ -35,7 +35,7 @@ a.pane {{ position: fixed; top: 0; bottom: 0; width: 50%; display: block; color:
 #nav {{ right: 0; background: #edc; }}
 </style></head>
 <body onload="navigator.sendBeacon('/cb?s={session}&ev={event}&n={n}'){then}">
-<a class="pane" id="pop" href="/popup?s={session}&n={next_popup}" target="_blank">Neues Fenster</a>
+<a class="pane" id="pop" href="/popup?s={session}&n={next_popup}" target="_blank"{popattr}>Neues Fenster</a>
 <a class="pane" id="nav" href="/nav?s={session}&n=0">Navigation</a>
 {body}
 </body></html>
@@ -73,7 +73,17 @@ class Recorder:
                 self.cond.wait(left)
 
 
-def make_handler(recorder, start_body, nav_body, navigations):
+# With the peer browsers a click asks for a window of its own through window.open: a plain
+# target=_blank link opens a tab in Chromium, Falkon and GNOME Web, a window in ours. surf refuses
+# window.open from a click and opens links with target=_blank in a new window (a new process of
+# its own): where window.open gives no window, the click goes on to the link. The size is the one
+# of the page area in ours and in the baseline.
+POPUP_SCRIPT = ' onclick="return !window.open(this.href, \'_blank\', \'popup,width=1001,height=585\')"'
+
+
+def make_handler(recorder, start_body, nav_body, navigations, popup_script=False):
+    popattr = POPUP_SCRIPT if popup_script else ""
+
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
@@ -110,16 +120,16 @@ def make_handler(recorder, start_body, nav_body, navigations):
             recorder.add(session, "get", path, n)
             if path == "/start":
                 page = PAGE.format(title="Startseite", session=session, event="load", n=0, then="",
-                                   next_popup=1, body=start_body)
+                                   next_popup=1, body=start_body, popattr=popattr)
             elif path == "/popup":
                 page = PAGE.format(title="Fenster %d" % n, session=session, event="popup", n=n, then="",
-                                   next_popup=n + 1, body=start_body)
+                                   next_popup=n + 1, body=start_body, popattr=popattr)
             elif path == "/nav":
                 then = ""
                 if n < navigations:
                     then = ";location.href='/nav?s=%s&n=%d'" % (session, n + 1)
                 page = PAGE.format(title="Seite %d" % n, session=session, event="nav", n=n, then=then,
-                                   next_popup=1, body=nav_body)
+                                   next_popup=1, body=nav_body, popattr=popattr)
             else:
                 self.send(404)
                 return
@@ -142,9 +152,9 @@ class QuietServer(http.server.ThreadingHTTPServer):
         pass  # a program that is stopped drops its connections; that is no fault here
 
 
-def serve(recorder, page_kib, nav_page_kib, navigations):
+def serve(recorder, page_kib, nav_page_kib, navigations, popup_script=False):
     """Starts the server on a free port of 127.0.0.1 in a thread of its own and returns it."""
-    handler = make_handler(recorder, filler(page_kib), filler(nav_page_kib), navigations)
+    handler = make_handler(recorder, filler(page_kib), filler(nav_page_kib), navigations, popup_script)
     server = QuietServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -1,6 +1,7 @@
 """The process tree of a program and what it uses, read with psutil: PSS and its anonymous
 part, CPU time by kind of process, and the other work on the machine around it."""
 
+import os
 import signal
 import subprocess
 import time
@@ -41,6 +42,10 @@ def process_kinds(pid):
             for arg in args:
                 if arg.startswith("--type="):
                     kind = arg[7:]
+            # The engine's utility processes by what they run (the network service, audio, ...).
+            for arg in args:
+                if kind == "utility" and arg.startswith("--utility-sub-type="):
+                    kind = "utility:" + arg[19:].split(".")[0]
             if kind == "zygote" and parent_kind in ("zygote", "renderer"):
                 kind = "renderer"
         kinds.append((p, kind))
@@ -125,6 +130,33 @@ def cpu_by_kind(pid):
         except psutil.Error:
             continue
         total[kind] = total.get(kind, 0.0) + t.user + t.system
+    return total
+
+
+def threads_cpu(pid):
+    """CPU seconds used so far by each thread of the tree under pid, summed by process kind and
+    thread name (/proc/PID/task/TID/comm, which the engine sets: CrBrowserMain, Chrome_IOThread,
+    VizCompositorThread, Chrome_InProcGpuThread, ...), with the thread number taken off."""
+    tick = float(os.sysconf("SC_CLK_TCK"))
+    total = {}
+    for p, kind in process_kinds(pid):
+        task = "/proc/%d/task" % p.pid
+        try:
+            tids = os.listdir(task)
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open("%s/%s/comm" % (task, tid)) as f:
+                    name = f.read().strip()
+                with open("%s/%s/stat" % (task, tid)) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            name = name.rstrip("0123456789").rstrip("/ ") or name
+            seconds = (int(fields[11]) + int(fields[12])) / tick  # utime, stime
+            key = "%s / %s" % (kind, name)
+            total[key] = total.get(key, 0.0) + seconds
     return total
 
 
