@@ -121,6 +121,9 @@ def main():
                    help="with --peers: a further contender, ours with engine flags, as name=flags")
     p.add_argument("--threads", action="store_true",
                    help="with --peers: CPU time over the navigations by process and thread")
+    p.add_argument("--perf", action="store_true",
+                   help="with --peers: perf samples of ours and the baseline over the navigations, by thread "
+                        "and library")
     p.add_argument("--json", help="write every run's figures to this file")
     p.add_argument("--keep", action="store_true", help="keep the temporary directory (logs, profiles)")
     args = p.parse_args()

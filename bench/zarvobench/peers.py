@@ -63,15 +63,40 @@ def _chromium(bench, url, home, work):
                   "--no-default-browser-check", "--password-store=basic", url]
 
 
+def _remove(*paths):
+    for path in paths:
+        try:
+            os.remove(path)
+        except FileNotFoundError:
+            pass
+
+
 def _epiphany_settings(home):
     """GNOME Web opens every new window as a tab unless told otherwise; its settings go to a
-    file in its home (GSETTINGS_BACKEND=keyfile) instead of the session's dconf."""
+    file in its home (GSETTINGS_BACKEND=keyfile) instead of the session's dconf. The runner ends
+    every browser with SIGTERM, which GNOME Web does not take for a normal end: its session is
+    removed, or the next start would bring back every window of the last run."""
+    profile = os.path.join(home, ".data", "epiphany")
+    _remove(os.path.join(profile, "session_state.xml"), os.path.join(profile, "session_state.xml~"))
     folder = os.path.join(home, ".config", "glib-2.0", "settings")
     os.makedirs(folder, exist_ok=True)
     path = os.path.join(folder, "keyfile")
     if not os.path.exists(path):
         with open(path, "w") as f:
             f.write("[org/gnome/epiphany]\nnew-windows-in-tabs=false\n")
+
+
+def _falkon_session(home):
+    """Falkon takes the end by SIGTERM for a crash and offers to restore the last session on the
+    next start: the session is removed and the profile marked as ended normally."""
+    profile = os.path.join(home, ".config", "falkon", "profiles", "default")
+    _remove(os.path.join(profile, "session.dat"), os.path.join(profile, "session.dat.old"))
+    settings = os.path.join(profile, "settings.ini")
+    if os.path.exists(settings):
+        with open(settings) as f:
+            text = f.read()
+        with open(settings, "w") as f:
+            f.write(text.replace("isRunning=true", "isRunning=false"))
 
 
 def contenders(bench, variants):
@@ -83,7 +108,8 @@ def contenders(bench, variants):
         Contender(BASE, "bare engine", lambda b, url, home, work: [b.base_bin, url], title(BASE_TITLE),
                   title(BASE_TITLE)),
         Contender("chromium", "Chromium", _chromium, needs="chromium"),
-        Contender("falkon", "Falkon", lambda b, url, home, work: ["falkon", "--no-remote", url], needs="falkon"),
+        Contender("falkon", "Falkon", lambda b, url, home, work: ["falkon", "--no-remote", url], needs="falkon",
+                  prepare=_falkon_session),
         Contender("epiphany", "GNOME Web", lambda b, url, home, work: ["epiphany", url], needs="epiphany",
                   env={"GSETTINGS_BACKEND": "keyfile"}, prepare=_epiphany_settings),
         Contender("surf", "surf", lambda b, url, home, work: ["surf", url], needs="surf"),
@@ -104,7 +130,7 @@ class PeerBench:
         self.tmp = tempfile.mkdtemp(prefix="zarvo-peers-")
         wanted = set(args.contenders.split(",")) if args.contenders else None
         self.contenders = [c for c in contenders(self, args.variant)
-                           if wanted is None or c.name in wanted]
+                           if wanted is None or c.name in wanted or c.flags]
         self.failed = {}  # name -> why it could not run
         for path, needed in ((self.ours_bin, any(c.name.startswith(OURS) for c in self.contenders)),
                              (self.base_bin, any(c.name == BASE for c in self.contenders))):
@@ -159,7 +185,7 @@ class PeerBench:
         if not self.args.keep:
             shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def launch(self, c, session, home):
+    def launch(self, c, session, home, extra_flags=""):
         """Starts c in home: HOME and the XDG directories all inside it."""
         url = "http://127.0.0.1:%d/start?s=%s" % (self.port, session)
         work = os.path.join(self.tmp, "work-" + c.name)
@@ -172,8 +198,9 @@ class PeerBench:
         env.update(c.env)
         if c.prepare:
             c.prepare(home)
-        if c.flags:
-            env["QTWEBENGINE_CHROMIUM_FLAGS"] = (env.get("QTWEBENGINE_CHROMIUM_FLAGS", "") + " " + c.flags).strip()
+        for more in (c.flags, extra_flags):
+            if more:
+                env["QTWEBENGINE_CHROMIUM_FLAGS"] = (env.get("QTWEBENGINE_CHROMIUM_FLAGS", "") + " " + more).strip()
         cmd = c.command(self, url, home, work)
         log = open(os.path.join(self.tmp, "%s.log" % session.replace(":", "_")), "wb")
         t0 = time.monotonic()
@@ -225,6 +252,7 @@ class PeerBench:
         proc, t0 = self.launch(c, session, self.home_of(c))
         self.current = proc
         r = {}
+        perf = None
         try:
             t_load = rec.wait(session, "cb", "load", 0, a.timeout)
             r["foreign_start"] = self.meter.foreign(m0, self.meter.snapshot(tree_cpu(proc.pid)))[0]
@@ -246,9 +274,13 @@ class PeerBench:
 
             cpu_before = cpu_by_kind(proc.pid)
             threads_before = threads_cpu(proc.pid) if a.threads else {}
+            if a.perf and (c.name.startswith(OURS) or c.name == BASE):
+                perf = self.start_perf(proc.pid, session)
             m_nav = self.meter.snapshot(tree_cpu(proc.pid))
             self.click_until(newest, 0.75, lambda t: rec.find(session, "get", "/nav", 0))
             t_last = rec.wait(session, "cb", "nav", a.navigations, a.timeout + a.navigations)
+            if perf is not None:
+                r["perf"] = self.end_perf(perf)
             r["nav_cpu"] = cpu_delta(cpu_before, cpu_by_kind(proc.pid))
             if a.threads:
                 r["nav_threads"] = cpu_delta(threads_before, threads_cpu(proc.pid))
@@ -259,9 +291,34 @@ class PeerBench:
             r["nav_median"] = statistics.median(b - e for b, e in zip(times[1:], times[:-1]))
             r["nav_cpu_each"] = sum(r["nav_cpu"].values()) / a.navigations
         finally:
+            if perf is not None and perf[0].poll() is None:
+                perf[0].kill()
             stop_tree(proc)
             self.current = None
         return r
+
+    def start_perf(self, pid, session):
+        """perf sampling the processor clock (a virtual machine may have no hardware counters)
+        in every thread of the tree, from before the first click to the last navigation."""
+        path = os.path.join(self.tmp, session.replace(":", "_") + ".perf.data")
+        pids = ",".join(str(p.pid) for p in process_tree(pid))
+        proc = subprocess.Popen(["perf", "record", "-q", "-e", "cpu-clock", "-F", "997", "-p", pids, "-o", path],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.3)  # perf's own start
+        return proc, path
+
+    def end_perf(self, perf):
+        """The samples by thread name and library, in per cent of all, as perf report gives them."""
+        proc, path = perf
+        proc.send_signal(signal.SIGINT)
+        try:
+            proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            return "perf did not end"
+        done = subprocess.run(["perf", "report", "-i", path, "--stdio", "--sort", "comm,dso", "--percent-limit",
+                               "0.5"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        return "\n".join(l for l in done.stdout.splitlines() if l.strip() and not l.startswith("#"))
 
     def run(self):
         a = self.args
@@ -388,6 +445,15 @@ def report(bench, rounds, args):
     if args.threads:
         add("")
         add(breakdown(counted, [c.name for c in cs], args.navigations))
+    for c in cs:
+        sampled = [e["runs"][c.name]["perf"] for e in counted if e["runs"].get(c.name, {}).get("perf")]
+        if sampled:
+            add("")
+            add("perf over the navigations of %s, by thread and library (the last round):" % c.label)
+            add("")
+            add("```")
+            add(sampled[-1])
+            add("```")
     return "\n".join(lines)
 
 
