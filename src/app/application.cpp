@@ -21,24 +21,43 @@
 namespace zarvo::application {
 
 namespace {
-// Windows showing the same site share one renderer process instead of starting one each.
-// Strict site isolation keeps every other site in processes of its own (without it the engine
-// would put all sites that it does not isolate into one shared process); the sandbox stays as
-// it is. The engine reads its switches when it starts, after this.
-void shareRenderersPerSite()
+// Adds a feature to the engine's --disable-features list. The engine reads one such switch (the
+// last one given), so a list given in QTWEBENGINE_CHROMIUM_FLAGS is extended, not replaced.
+void disableFeature(QList<QByteArray> &flags, const QByteArray &feature)
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    const QList<QByteArray> present = flags.split(' ');
-    for (const QByteArray &flag : {QByteArrayLiteral("--site-per-process"), QByteArrayLiteral("--process-per-site")}) {
-        if (present.contains(flag))
+    const QByteArray prefix = QByteArrayLiteral("--disable-features=");
+    for (auto it = flags.rbegin(); it != flags.rend(); ++it) {
+        QByteArray &flag = *it;
+        if (!flag.startsWith(prefix))
             continue;
-        if (!flags.isEmpty())
-            flags += ' ';
-        flags += flag;
+        const QList<QByteArray> listed = flag.mid(prefix.size()).split(',');
+        if (!listed.contains(feature))
+            flag += (listed.size() == 1 && listed.first().isEmpty() ? "" : ",") + feature;
+        return;
     }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    flags.append(prefix + feature);
 }
 } // namespace
+
+QByteArray engineSwitches(const QByteArray &given)
+{
+    QList<QByteArray> flags;
+    if (!given.isEmpty())
+        flags = given.split(' ');
+    // Windows showing the same site share one renderer process instead of starting one each.
+    // Strict site isolation keeps every other site in processes of its own (without it the engine
+    // would put all sites that it does not isolate into one shared process); the sandbox stays as
+    // it is.
+    for (const QByteArray &flag : {QByteArrayLiteral("--site-per-process"), QByteArrayLiteral("--process-per-site")}) {
+        if (!flags.contains(flag))
+            flags.append(flag);
+    }
+    // No spare renderer process: the engine would keep one started in advance for the next page
+    // of a new site, for the program's whole life, a process and 4 MiB of memory of its own. A
+    // page of a new site starts its renderer when its navigation starts, while its request runs.
+    disableFeature(flags, QByteArrayLiteral("SpareRendererForSitePerProcess"));
+    return flags.join(' ');
+}
 
 void registerUrlSchemes()
 {
@@ -48,7 +67,8 @@ void registerUrlSchemes()
 
 void setUp(QApplication &app)
 {
-    shareRenderersPerSite();
+    // The engine reads its switches when it starts, after this.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", engineSwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char *name : {"qtbase_de", "qtwebengine_de"}) {

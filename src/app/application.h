@@ -2,12 +2,19 @@
 // Set-up shared by the program and its tests: German texts in Qt's own dialogs, font
 // substitutes, the program's end with its last window.
 
+#include <QByteArray>
+
 class QApplication;
 
 namespace zarvo::application {
 
 // The program's own URL schemes (inline pages, help files); before the application object.
 void registerUrlSchemes();
+
+// The engine's switches for the given QTWEBENGINE_CHROMIUM_FLAGS: the given ones, with a renderer
+// process per site under strict site isolation and without a spare renderer process started in
+// advance. setUp() puts them into the environment, before the engine starts.
+QByteArray engineSwitches(const QByteArray &given);
 
 // The program's owner (Program) calls this as it is made.
 void setUp(QApplication &app);
