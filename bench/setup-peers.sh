@@ -1,10 +1,11 @@
 #!/bin/bash
 # Installs the peer browsers that `bench/run.sh --peers` measures beside ZARVOBrowser mini, from
 # Debian's own packages: Chromium, Falkon (Qt WebEngine, as ours), GNOME Web (WebKitGTK) and surf
-# (WebKitGTK). Only the benchmark calls this; the program, its build and its tests need none of them.
+# (WebKitGTK), and dbus-daemon for the session bus that Falkon and GNOME Web need. Only the benchmark
+# calls this; the program, its build and its tests need none of them.
 set -euo pipefail
 
-PACKAGES=(chromium falkon epiphany-browser surf openbox)
+PACKAGES=(chromium falkon epiphany-browser surf dbus-daemon)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
