@@ -27,6 +27,8 @@ Each run measures:
 Needs Debian's python3-psutil and python3-xlib (scripts/setup.sh installs them) and so runs
 with /usr/bin/python3, as bench/run.sh does. Flags for the engine go to both programs alike:
   --chromium-flags=--enable-low-end-device-mode
+With --peers the runner measures ours beside the baseline and the peer browsers from Debian's
+packages instead (bench/zarvobench/peers.py, bench/README.md).
 """
 
 import argparse

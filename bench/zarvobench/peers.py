@@ -6,7 +6,8 @@ contender each round, so that a busy stretch of the machine weighs on every cont
 A page counts as loaded when its onload handler's beacon reaches the runner, for every
 contender alike. Further windows are opened by clicks (xdotool) on the page's left half, whose
 click handler calls window.open with a window size (a plain target=_blank link would open a tab
-in most peers). The windows of ours and of the baseline are known by their titles; a peer's
+in most peers); surf refuses that, and the click goes on to the link's target=_blank, which
+surf opens in a new process and window of its own. The windows of ours and of the baseline are known by their titles; a peer's
 window by its size (at least 500 × 300 pixels), since its title is not known beforehand."""
 
 import os
@@ -278,7 +279,7 @@ class PeerBench:
                 perf = self.start_perf(proc.pid, session)
             m_nav = self.meter.snapshot(tree_cpu(proc.pid))
             self.click_until(newest, 0.75, lambda t: rec.find(session, "get", "/nav", 0))
-            t_last = rec.wait(session, "cb", "nav", a.navigations, a.timeout + a.navigations)
+            rec.wait(session, "cb", "nav", a.navigations, a.timeout + a.navigations)  # the last one
             if perf is not None:
                 r["perf"] = self.end_perf(perf)
             r["nav_cpu"] = cpu_delta(cpu_before, cpu_by_kind(proc.pid))
