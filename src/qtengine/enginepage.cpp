@@ -13,6 +13,7 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace zarvo {
@@ -58,6 +59,8 @@ QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
+    // Without this the engine refuses every request to share the screen without asking.
+    settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
     connect(this, &QWebEnginePage::featurePermissionRequested, m_permissions, &PagePermissions::request);
     connect(this, &QWebEnginePage::featurePermissionRequestCanceled, m_permissions, &PagePermissions::cancel);
     // A question of the document that goes is answered as it goes.
