@@ -364,7 +364,7 @@ private slots:
             QStringLiteral("  &Stop (Laden beenden)"), QStringLiteral("----"), QStringLiteral("  &Beenden"),
             QStringLiteral("&Ansicht"), QStringLiteral("----"), QStringLiteral("  &Aktualisieren"),
             QStringLiteral("  &Optionen..."), QStringLiteral("  &weiteres Web Browser - Fenster"),
-            QStringLiteral("  Website-Berechtigungen…"), QStringLiteral("&Favoriten"), QStringLiteral("&?"), QStringLiteral("  &Inhalt"), QStringLiteral("----"),
+            QStringLiteral("  Website-&Berechtigungen…"), QStringLiteral("&Favoriten"), QStringLiteral("&?"), QStringLiteral("  &Inhalt"), QStringLiteral("----"),
             QStringLiteral("  In&fo über ZARVOBrowser..."),
         };
         QCOMPARE(seen, expected);

@@ -440,6 +440,33 @@ private slots:
         QCOMPARE(ui.boxes.size(), 0);
     }
 
+    // A refusal the user did not give is not kept: once the window is no longer silent, the
+    // site is asked.
+    void aSilentRefusalIsNotKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("denied");
+        QTest::newRow("notifications") << "notifications" << "denied";
+        QTest::newRow("camera") << "camera" << "Fehler:NotAllowedError";
+    }
+    void aSilentRefusalIsNotKept()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, denied);
+        TestEnv env;
+        RecordingUi ui;
+        Opened o = open(false, server.url(QStringLiteral("/fragen")), env);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(o.engine), 20000);
+        o.engine->setSilent(true);
+        runJs(pageOf(o.engine), QStringLiteral("ask('%1')").arg(kind));
+        QTRY_COMPARE_WITH_TIMEOUT(result(o.engine), denied, 20000);
+        o.engine->setSilent(false);
+        runJs(pageOf(o.engine), QStringLiteral("ask('%1')").arg(kind));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownQuestion(o.engine).isEmpty(), 20000);
+        barOf(o.engine)->cmdDeny->click();
+        QTRY_COMPARE_WITH_TIMEOUT(result(o.engine), denied, 20000);
+    }
+
     // A damaged file is told once, in German, and the page is asked as if it held nothing for
     // the site; the file is kept as it was beside the one written.
     void aDamagedFileIsTold()
