@@ -10,7 +10,7 @@ PACKAGES=(
   xvfb xauth openbox poppler-utils openssl
   hardinfo
   xdotool
-  qt6-webengine-dev-tools hunspell-de-de
+  qt6-webengine-dev-tools hunspell-de-de qt6-positioning-dev
   librsvg2-bin dpkg-dev desktop-file-utils appstream python3
   ccache
   python3-psutil python3-xlib

@@ -3,6 +3,7 @@
 #include "errorpage.h"
 #include "chrome/browsertools.h"
 #include "chrome/frmDownloads.h"
+#include "chrome/frmPermissions.h"
 #include "engine/downloads.h"
 #include "help/helpviewer.h"
 #include "core/appinfo.h"
@@ -245,6 +246,12 @@ void frmMain::mnuViewOptions_Click()
 void frmMain::mnuViewBrowser_Click()
 {
     windows::opener().openSecondaryWindow(Startadresse);
+}
+
+// The answers given to the sites' questions, to look at and remove.
+void frmMain::mnuViewPermissions_Click()
+{
+    frmPermissions::open(this);
 }
 
 void frmMain::Favoriten_Click()

@@ -50,7 +50,7 @@ public:
     QAction *mnuFile = nullptr, *mnuFilePrint = nullptr, *offnen = nullptr, *mnuFileBar4 = nullptr,
             *mnuFileMRU = nullptr, *mnuFileBar6 = nullptr, *mnuFileExit = nullptr;
     QAction *mnuView = nullptr, *mnuViewBar2 = nullptr, *mnuViewRefresh = nullptr, *mnuViewOptions = nullptr,
-            *mnuViewBrowser = nullptr;
+            *mnuViewBrowser = nullptr, *mnuViewPermissions = nullptr;
     QAction *Favoriten = nullptr;
     QAction *mnuHelp = nullptr, *mnuHelpContents = nullptr, *mnuHelpBar1 = nullptr, *mnuHelpAbout = nullptr;
 
@@ -82,6 +82,7 @@ public:
     void mnuFileExit_Click();
     void mnuViewOptions_Click();
     void mnuViewBrowser_Click();
+    void mnuViewPermissions_Click();
     void Favoriten_Click();
     void mnuHelpContents_Click();
     void mnuHelpAbout_Click();

@@ -137,6 +137,9 @@ const std::vector<Menu> &frmMain::menuTable()
         Menu({QStringLiteral("mnuViewBrowser"), QStringLiteral("&weiteres Web Browser - Fenster"), 1},
              &frmMain::mnuViewBrowser)
             .on(triggered, &frmMain::mnuViewBrowser_Click),
+        Menu({QStringLiteral("mnuViewPermissions"), QStringLiteral("Website-&Berechtigungen…"), 1},
+             &frmMain::mnuViewPermissions)
+            .on(triggered, &frmMain::mnuViewPermissions_Click),
         Menu({QStringLiteral("Favoriten"), QStringLiteral("&Favoriten"), 0}, &frmMain::Favoriten)
             .on(triggered, &frmMain::Favoriten_Click),
         Menu({QStringLiteral("mnuHelp"), QStringLiteral("&?"), 0}, &frmMain::mnuHelp),

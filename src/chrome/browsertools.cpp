@@ -41,7 +41,14 @@ BrowserTools::BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressB
     bind(commands.forward, keysFor(QKeySequence::Forward, {QKeySequence(Qt::ALT | Qt::Key_Right)}));
     bind(commands.home, {QKeySequence(Qt::ALT | Qt::Key_Home)});
     bind([this] { focusAddress(); }, {QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)});
-    bind(commands.stop, {QKeySequence(Qt::Key_Escape)});
+    // Esc answers a site's question shown over the page before it stops the page.
+    if (commands.stop)
+        bind(
+            [this, stop = commands.stop] {
+                if (!m_engine || !m_engine->declinePendingQuestion())
+                    stop();
+            },
+            {QKeySequence(Qt::Key_Escape)});
     bind([this] { m_zoom->zoomIn(); },
          keysFor(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)}));

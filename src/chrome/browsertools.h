@@ -33,7 +33,7 @@ public:
         std::function<void()> back;    // Alt+Left
         std::function<void()> forward; // Alt+Right
         std::function<void()> home;    // Alt+Home
-        std::function<void()> stop;    // Esc
+        std::function<void()> stop;    // Esc, once a site's question over the page is answered
     };
     // The place where the window shows its page title, where a new zoom level shows for a moment.
     struct TitlePlace

@@ -39,6 +39,10 @@ public:
     virtual bool Silent() const = 0;
     virtual void setSilent(bool silent) = 0;
 
+    // The site's question that the window shows over the page (may it use the location, ...),
+    // if any, is answered "Ablehnen"; true when there was one.
+    virtual bool declinePendingQuestion() { return false; }
+
     // The page's zoom factor: 1.0 shows it at 100 %.
     virtual double zoomFactor() const = 0;
     virtual void setZoomFactor(double factor) = 0;

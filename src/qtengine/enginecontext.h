@@ -5,14 +5,19 @@
 // and before the inline pages it serves. Every page must be gone before the context goes.
 
 #include "engine/downloads.h"
+#include "engine/sitepermissions.h"
 #include "inlinepages.h"
 
+#include <QList>
 #include <QLockFile>
+#include <QPointer>
 #include <memory>
 
 class QWebEngineProfile;
 
 namespace zarvo {
+
+class QtEnginePage;
 
 class QtEngineContext
 {
@@ -27,10 +32,20 @@ public:
     InlinePages &inlinePages() { return m_inlinePages; }
     // What the profile does with its downloads.
     DownloadPolicy &downloads() { return m_downloads; }
+    // The user's answers to the sites' questions, kept in the profile's storage folder (in
+    // memory only for a private profile).
+    SitePermissions &sitePermissions() { return m_sitePermissions; }
+    // The pages of the profile join as they are made; a removed answer is forgotten by the
+    // engine through one of them.
+    void addPage(QtEnginePage *page);
 
 private:
+    void forget(const SitePermissions::Entry &entry);
+
     InlinePages m_inlinePages;
     DownloadPolicy m_downloads;
+    SitePermissions m_sitePermissions;
+    QList<QPointer<QtEnginePage>> m_pages;
     std::unique_ptr<QLockFile> m_profileLock;
     std::unique_ptr<QWebEngineProfile> m_profile;
 };

@@ -1,6 +1,8 @@
 #include "enginepage.h"
 
+#include "engine/sitepermissions.h"
 #include "forms/ui.h"
+#include "pagepermissions.h"
 
 #include <QAuthenticator>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace zarvo {
@@ -41,6 +44,7 @@ std::optional<int> answerClientCertificate(const ClientCertificateRequest &reque
 
 QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
+    , m_permissions(new PagePermissions(this))
 {
     connect(this, &QWebEnginePage::certificateError, this, &QtEnginePage::askCertificate);
     connect(this, &QWebEnginePage::authenticationRequired, this,
@@ -55,6 +59,27 @@ QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
+    // Without this the engine refuses every request to share the screen without asking.
+    settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+    connect(this, &QWebEnginePage::featurePermissionRequested, m_permissions, &PagePermissions::request);
+    connect(this, &QWebEnginePage::featurePermissionRequestCanceled, m_permissions, &PagePermissions::cancel);
+    // A question of the document that goes is answered as it goes.
+    connect(this, &QWebEnginePage::loadStarted, m_permissions, &PagePermissions::declineAll);
+}
+
+QtEnginePage::~QtEnginePage()
+{
+    // The engine still runs here: a question still open gets its answer.
+    m_permissions->declineAll();
+}
+
+void QtEnginePage::answerPermission(const QUrl &origin, QWebEnginePage::Feature feature, bool granted)
+{
+    setFeaturePermission(origin, feature, granted ? PermissionGrantedByUser : PermissionDeniedByUser);
+    SitePermissions *answers = SitePermissions::find();
+    if (!answers || !answers->answer(sitepermissions::siteOf(origin), pagepermissions::siteFeature(feature)))
+        setFeaturePermission(origin, feature, PermissionUnknown);
+    emit permissionAnswered(origin, feature, granted);
 }
 
 void QtEnginePage::newDocument()

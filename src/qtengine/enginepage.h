@@ -1,6 +1,7 @@
 #pragma once
 // The engine's page: what it asks of the user (script dialogs, logins, certificates, client
-// certificates) goes through the program's dialogs, or nowhere while the page is silent.
+// certificates, a site's questions for permissions) goes through the program's dialogs, or
+// nowhere while the page is silent.
 
 #include <QStringList>
 #include <QWebEnginePage>
@@ -10,6 +11,8 @@ class QAuthenticator;
 class QWebEngineClientCertificateSelection;
 
 namespace zarvo {
+
+class PagePermissions;
 
 // A server asks for a certificate of the user's.
 struct ClientCertificateRequest
@@ -29,6 +32,7 @@ class QtEnginePage final : public QWebEnginePage
     Q_OBJECT
 public:
     QtEnginePage(QWebEngineProfile *profile, QObject *parent);
+    ~QtEnginePage() override;
 
     // Silent keeps every dialog of the page away.
     bool silent() const { return m_silent; }
@@ -37,6 +41,17 @@ public:
     // A new document begins: its dialogs are allowed again and its first script error is
     // reported again.
     void newDocument();
+
+    // Every answer to a site's question for a permission goes through here, whoever gives it
+    // (the user in the bar, an answer kept from before, a silent page, a page that navigates
+    // away): the engine gets it at once. What is not kept for the site, the engine forgets again,
+    // so that the next request asks.
+    void answerPermission(const QUrl &origin, QWebEnginePage::Feature feature, bool granted);
+    // The site's questions for permissions, shown over the top edge of the page.
+    PagePermissions *permissions() const { return m_permissions; }
+
+signals:
+    void permissionAnswered(const QUrl &origin, QWebEnginePage::Feature feature, bool granted);
 
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
@@ -56,6 +71,7 @@ private:
     bool m_silent = false;
     bool m_dialogsStopped = false; // the user asked for no further dialogs of this page
     bool m_reportedScriptError = false;
+    PagePermissions *m_permissions;
 };
 
 } // namespace zarvo

@@ -7,6 +7,7 @@
 #include "engineprofile.h"
 #include "forms/forms.h"
 #include "loadstate.h"
+#include "pagepermissions.h"
 #include "printing.h"
 
 #include <QMetaMethod>
@@ -55,6 +56,7 @@ QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     // Keeps the engine's popup blocker on: only a user action opens a new window.
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    context.addPage(m_page);
     m_view->setPage(m_page);
     m_view->setObjectName(QStringLiteral("engineView"));
     // A window that closes while its page prints waits for the print before it goes.
@@ -87,6 +89,8 @@ void QtWebEngine::releasePage()
             const QSignalBlocker quiet(this);
             m_printing->finish();
         }
+        // A question still open is answered while the page can still pass it on.
+        m_page->permissions()->declineAll();
         if (m_view)
             m_view->setPage(nullptr);
         delete m_page.data();
@@ -209,6 +213,11 @@ bool QtWebEngine::Busy() const
 bool QtWebEngine::Silent() const
 {
     return m_page && m_page->silent();
+}
+
+bool QtWebEngine::declinePendingQuestion()
+{
+    return m_page && m_page->permissions()->declineShown();
 }
 
 void QtWebEngine::setSilent(bool silent)

@@ -41,6 +41,7 @@ public:
     bool Busy() const override;
     bool Silent() const override;
     void setSilent(bool silent) override;
+    bool declinePendingQuestion() override;
     double zoomFactor() const override;
     void setZoomFactor(double factor) override;
     void findText(const QString &text, bool backward, bool caseSensitive, FindDone done) override;

@@ -1,0 +1,37 @@
+#pragma once
+// "Website-Berechtigungen": the answers the user gave to the sites' questions (site, what it
+// asked for, "Zugelassen" or "Abgelehnt"), with "Entfernen" for the selected ones (the site
+// asks again next time) and "Schließen". Modal to the window that opens it.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace zarvo {
+
+class SitePermissions;
+
+class frmPermissions final : public QDialog
+{
+    Q_OBJECT
+public:
+    frmPermissions(SitePermissions &answers, QWidget *owner);
+
+    // Opens the dialog over owner, or raises the one open there; returns it.
+    static frmPermissions *open(QWidget *owner);
+
+    QTreeWidget *lstAnswers;
+    QLabel *lblEmpty;
+    QPushButton *cmdRemove;
+    QPushButton *cmdClose;
+
+    void fill();
+    void cmdRemove_Click();
+
+private:
+    SitePermissions &m_answers;
+};
+
+} // namespace zarvo

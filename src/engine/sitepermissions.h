@@ -1,0 +1,98 @@
+#pragma once
+// The user's answers to the questions of web sites (may this site show notifications, use the
+// location, the microphone, ...): one answer per site (scheme, host and port) and feature,
+// kept for the profile in a small text file of the program's in the profile's storage folder,
+// until the user removes it in "Website-Berechtigungen…". A private profile keeps them in
+// memory only. Problems with the file are told in German and cost nothing else: the readable
+// answers of a damaged file go on holding, and a copy of it is kept beside it; an answer that
+// cannot be written holds until the program ends.
+
+#include "core/current.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+namespace zarvo {
+
+// What a site asks for.
+enum class SiteFeature {
+    Notifications,
+    Location,
+    Microphone,
+    Camera,
+    CameraAndMicrophone,
+    Screen,
+    ScreenWithSound,
+    MouseLock,
+};
+
+namespace sitepermissions {
+// The site of an address as the answers are kept: "scheme://host" with ":port" when the
+// address names one; empty for an address without a host.
+QString siteOf(const QUrl &address);
+// The site as the question names it: host, with ":port" when the address names one.
+QString siteForQuestion(const QUrl &address);
+// "127.0.0.1:8080 möchte Ihren Standort verwenden."
+QString question(const QString &site, SiteFeature feature);
+// What the dialog lists: "Standort", "Kamera und Mikrofon", ...
+QString featureName(SiteFeature feature);
+// The word in the file, and back.
+QString featureKey(SiteFeature feature);
+std::optional<SiteFeature> featureFromKey(const QString &key);
+} // namespace sitepermissions
+
+class SitePermissions : public core::Current<SitePermissions>
+{
+public:
+    static constexpr const char *kKind = "store of site permissions";
+    static constexpr const char *kFileName = "website-berechtigungen.txt";
+
+    struct Entry
+    {
+        QString site;
+        SiteFeature feature;
+        bool allowed;
+        bool operator==(const Entry &) const = default;
+    };
+
+    SitePermissions() = default;
+
+    // The file the answers live in; empty keeps them in memory only. A new file is read on
+    // first use.
+    void setFileName(const QString &fileName);
+    QString fileName() const { return m_fileName; }
+
+    // Reads the file once (later calls do nothing): an empty text when it went well, else the
+    // German message that says what went wrong (told once: a later call returns empty).
+    QString load();
+
+    // The answer kept for site and feature, if any.
+    std::optional<bool> answer(const QString &site, SiteFeature feature);
+    // Keeps an answer (replacing one kept before) and writes the file; the German message when
+    // it could not be written, empty when it was.
+    QString remember(const QString &site, SiteFeature feature, bool allowed);
+    // Forgets these answers and writes the file, as remember() does.
+    QString revoke(const QList<Entry> &entries);
+    // Runs for each answer revoked, so that the engine forgets it too.
+    void setRevokedHandler(std::function<void(const Entry &)> handler) { m_revoked = std::move(handler); }
+    // Every answer, in the order given.
+    QList<Entry> entries();
+
+    // The file's text for a list of answers, and the answers of a file's text; lines that do
+    // not read go to damaged (their numbers, from 1).
+    static QByteArray format(const QList<Entry> &entries);
+    static QList<Entry> parse(const QByteArray &text, QList<int> *damaged);
+
+private:
+    QString save();
+
+    QString m_fileName;
+    bool m_loaded = false;
+    QList<Entry> m_entries;
+    std::function<void(const Entry &)> m_revoked;
+};
+
+} // namespace zarvo

@@ -1,0 +1,180 @@
+// The kept answers to the sites' questions, without an engine: the file they live in, a damaged
+// or unwritable file, and the questions' wording.
+
+#include "engine/sitepermissions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zarvo;
+
+namespace {
+QByteArray readAll(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void write(const QString &fileName, const QByteArray &bytes)
+{
+    QFile f(fileName);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+class tst_sitepermissions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sites_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("port") << "http://127.0.0.1:8080/seite?x=1#a" << "http://127.0.0.1:8080" << "127.0.0.1:8080";
+        QTest::newRow("default port") << "https://Example.org/" << "https://example.org" << "example.org";
+        QTest::newRow("IPv6") << "http://[::1]:81/" << "http://[::1]:81" << "::1:81";
+        QTest::newRow("no host") << "about:blank" << "" << "about:blank";
+    }
+    void sites()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, site);
+        QFETCH(QString, asked);
+        QCOMPARE(sitepermissions::siteOf(QUrl(address)), site);
+        QCOMPARE(sitepermissions::siteForQuestion(QUrl(address)), asked);
+    }
+
+    // Each feature has its question, its name in the list and its word in the file.
+    void everyFeatureHasItsTexts()
+    {
+        QSet<QString> questions, names, keys;
+        for (int i = 0; i <= int(SiteFeature::MouseLock); ++i) {
+            const auto feature = SiteFeature(i);
+            const QString question = sitepermissions::question(QStringLiteral("a.de"), feature);
+            QVERIFY2(question.startsWith(QStringLiteral("a.de möchte ")) && question.endsWith(QLatin1Char('.')),
+                     qPrintable(question));
+            questions << question;
+            names << sitepermissions::featureName(feature);
+            keys << sitepermissions::featureKey(feature);
+            QCOMPARE(sitepermissions::featureFromKey(sitepermissions::featureKey(feature)), std::optional<SiteFeature>(feature));
+        }
+        QCOMPARE(questions.size(), int(SiteFeature::MouseLock) + 1);
+        QCOMPARE(names.size(), questions.size());
+        QCOMPARE(keys.size(), questions.size());
+        QCOMPARE(sitepermissions::question(QStringLiteral("127.0.0.1:8080"), SiteFeature::Location),
+                 QStringLiteral("127.0.0.1:8080 möchte Ihren Standort verwenden."));
+    }
+
+    // Answers survive a new start: another store on the same file knows them; removed, they
+    // are gone there too.
+    void answersAreKeptInTheFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("profil/website-berechtigungen.txt"));
+        QList<SitePermissions::Entry> revoked;
+        {
+            SitePermissions store;
+            store.setRevokedHandler([&](const SitePermissions::Entry &e) { revoked << e; });
+            store.setFileName(file);
+            QCOMPARE(store.load(), QString());
+            QCOMPARE(store.remember(QStringLiteral("http://a.de"), SiteFeature::Camera, true), QString());
+            QCOMPARE(store.remember(QStringLiteral("http://b.de:81"), SiteFeature::Location, false), QString());
+            QCOMPARE(store.remember(QStringLiteral("http://a.de"), SiteFeature::Camera, false), QString()); // replaces
+        }
+        {
+            SitePermissions store;
+            store.setFileName(file);
+            QCOMPARE(store.entries(), (QList<SitePermissions::Entry>{{"http://b.de:81", SiteFeature::Location, false},
+                                                                      {"http://a.de", SiteFeature::Camera, false}}));
+            QCOMPARE(store.answer(QStringLiteral("http://a.de"), SiteFeature::Camera), std::optional<bool>(false));
+            QCOMPARE(store.answer(QStringLiteral("http://a.de"), SiteFeature::Microphone), std::optional<bool>());
+            QCOMPARE(store.answer(QStringLiteral("https://a.de"), SiteFeature::Camera), std::optional<bool>());
+            store.setRevokedHandler([&](const SitePermissions::Entry &e) { revoked << e; });
+            QCOMPARE(store.revoke({{"http://a.de", SiteFeature::Camera, false}}), QString());
+        }
+        QCOMPARE(revoked, (QList<SitePermissions::Entry>{{"http://a.de", SiteFeature::Camera, false}}));
+        SitePermissions again;
+        again.setFileName(file);
+        QCOMPARE(again.entries(), (QList<SitePermissions::Entry>{{"http://b.de:81", SiteFeature::Location, false}}));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".defekt")));
+    }
+
+    // A damaged file: a German message naming the file and the lines; the readable answers
+    // hold, the file is kept unchanged beside the one written next.
+    void aDamagedFileLosesNothingElse()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("website-berechtigungen.txt"));
+        const QByteArray damaged = "# Kopf\n"
+                                   "http://a.de\tcamera\tzugelassen\n"
+                                   "http://b.de\tkamera\tzugelassen\n"          // unknown feature
+                                   "http://c.de/pfad\tcamera\tabgelehnt\n"      // not a site
+                                   "\xff\xfe kaputt\n"
+                                   "http://d.de\tlocation\tabgelehnt\r\n";
+        write(file, damaged);
+        {
+            SitePermissions store;
+            store.setFileName(file);
+            const QString message = store.load();
+            QVERIFY2(message.contains(QStringLiteral("beschädigt")) && message.contains(QDir::toNativeSeparators(file))
+                         && message.contains(QLatin1String("3, 4, 5")),
+                     qPrintable(message));
+            QCOMPARE(store.load(), QString()); // told once
+            QCOMPARE(store.entries(), (QList<SitePermissions::Entry>{{"http://a.de", SiteFeature::Camera, true},
+                                                                      {"http://d.de", SiteFeature::Location, false}}));
+            QCOMPARE(readAll(file + QStringLiteral(".defekt")), damaged);
+            QCOMPARE(store.remember(QStringLiteral("http://e.de"), SiteFeature::MouseLock, true), QString());
+        } // one store at a time, as in a program
+        SitePermissions again;
+        again.setFileName(file);
+        QCOMPARE(again.load(), QString());
+        QCOMPARE(again.entries().size(), 3);
+        QCOMPARE(readAll(file + QStringLiteral(".defekt")), damaged);
+    }
+
+    // A file that cannot be read is left alone: the answers given meanwhile hold until the end.
+    void anUnreadableFileIsNotWrittenOver()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("website-berechtigungen.txt"));
+        QVERIFY(QDir().mkpath(file)); // a folder where the file should be
+        SitePermissions store;
+        store.setFileName(file);
+        const QString message = store.load();
+        QVERIFY2(message.contains(QLatin1String("konnten nicht gelesen werden")), qPrintable(message));
+        QCOMPARE(store.remember(QStringLiteral("http://a.de"), SiteFeature::Camera, true), QString());
+        QCOMPARE(store.answer(QStringLiteral("http://a.de"), SiteFeature::Camera), std::optional<bool>(true));
+        QVERIFY(QFileInfo(file).isDir());
+    }
+
+    // A file that cannot be written: the message says so, the answer holds until the end.
+    void anUnwritableFileIsTold()
+    {
+        QTemporaryDir dir;
+        write(dir.filePath(QStringLiteral("datei")), "keine Mappe");
+        const QString file = dir.filePath(QStringLiteral("datei/website-berechtigungen.txt"));
+        SitePermissions store;
+        store.setFileName(file);
+        QCOMPARE(store.load(), QString());
+        const QString message = store.remember(QStringLiteral("http://a.de"), SiteFeature::Camera, true);
+        QVERIFY2(message.contains(QLatin1String("konnten nicht gespeichert werden"))
+                     && message.contains(QDir::toNativeSeparators(file)),
+                 qPrintable(message));
+        QCOMPARE(store.answer(QStringLiteral("http://a.de"), SiteFeature::Camera), std::optional<bool>(true));
+    }
+
+    // A private profile keeps its answers in memory only.
+    void withoutAFileAnswersLiveInMemory()
+    {
+        SitePermissions store;
+        QCOMPARE(store.remember(QStringLiteral("http://a.de"), SiteFeature::Notifications, true), QString());
+        QCOMPARE(store.answer(QStringLiteral("http://a.de"), SiteFeature::Notifications), std::optional<bool>(true));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_sitepermissions)
+#include "tst_sitepermissions.moc"
