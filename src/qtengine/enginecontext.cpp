@@ -14,6 +14,7 @@ QWebEngineProfile *QtEngineContext::profile()
     if (!m_profile) {
         m_profileLock = std::make_unique<QLockFile>(engineprofile::lockFileName());
         m_profile = engineprofile::create(*m_profileLock, m_inlinePages, m_downloads);
+        m_notifications.presentFor(*m_profile);
     }
     return m_profile.get();
 }

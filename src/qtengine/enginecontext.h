@@ -1,11 +1,12 @@
 #pragma once
 // What the Qt WebEngine engines of the program share for its whole life: the store of inline
-// pages and the profile that serves them. Members are made in their order and go in the
+// pages, the profile that serves them and the presenter of the profile's notifications. Members are made in their order and go in the
 // reverse one: the profile (which stores cookies and other data as it goes) before its lock
 // and before the inline pages it serves. Every page must be gone before the context goes.
 
 #include "engine/downloads.h"
 #include "inlinepages.h"
+#include "notifications.h"
 
 #include <QLockFile>
 #include <memory>
@@ -27,10 +28,13 @@ public:
     InlinePages &inlinePages() { return m_inlinePages; }
     // What the profile does with its downloads.
     DownloadPolicy &downloads() { return m_downloads; }
+    // Where the profile's notifications go.
+    Notifications &notifications() { return m_notifications; }
 
 private:
     InlinePages m_inlinePages;
     DownloadPolicy m_downloads;
+    Notifications m_notifications; // the profile's presenter: it outlives the profile
     std::unique_ptr<QLockFile> m_profileLock;
     std::unique_ptr<QWebEngineProfile> m_profile;
 };
