@@ -439,6 +439,7 @@ private slots:
         const std::optional<NotifyCall> call = waitForNotify(1);
         QVERIFY(call);
         QVERIFY(page.open(otherServer.url(QStringLiteral("/notify"))));
+        QCOMPARE(notifications().count(), 1); // the engine keeps it when the page goes elsewhere
         page.window.activateWindow();
         QTRY_VERIFY(page.window.isActiveWindow());
 

@@ -155,7 +155,7 @@ void Notifications::present(std::unique_ptr<QWebEngineNotification> notification
     entry.notification = std::move(notification);
     connect(incoming, &QWebEngineNotification::closed, this, [this, key, incoming] {
         if (Entry *e = entryOf(key); e && e->notification.get() == incoming)
-            pageClosed(key);
+            closeFromHere(key); // the page's close event comes from here, as for a close on the desktop
     });
     entry.handle = m_desktop.show(messageOf(*incoming), entry.handle);
 }
@@ -257,12 +257,6 @@ void Notifications::onDesktopClosed(int handle)
         entry->handle = 0; // the desktop has nothing more of it
         closeFromHere(key);
     }
-}
-
-void Notifications::pageClosed(int key)
-{
-    // The page's close event comes from here, as it does for a close on the desktop.
-    closeFromHere(key);
 }
 
 void Notifications::closeFromHere(int key)

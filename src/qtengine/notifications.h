@@ -85,7 +85,6 @@ private:
     void onFailed(int handle);
     void onActivated(int handle);
     void onDesktopClosed(int handle);
-    void pageClosed(int key);
     void showLine(int key);
     void dropLine(Entry &entry);
     // The user chose the notification: its window comes to the front, the page hears of it.
