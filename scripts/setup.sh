@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin libqt6svg6 qt6-translations-l10n libgl-dev libxcb1-dev
   libchm-dev fp-utils
   fonts-liberation fonts-liberation2 fonts-comic-neue
-  xvfb xauth openbox poppler-utils openssl
+  xvfb xauth openbox poppler-utils openssl dbus-daemon
   hardinfo
   xdotool
   qt6-webengine-dev-tools hunspell-de-de qt6-positioning-dev

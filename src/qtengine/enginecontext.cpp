@@ -47,6 +47,7 @@ QWebEngineProfile *QtEngineContext::profile()
         if (!m_profile->isOffTheRecord() && !m_profile->persistentStoragePath().isEmpty())
             m_sitePermissions.setFileName(QDir(m_profile->persistentStoragePath()).filePath(
                 QString::fromLatin1(SitePermissions::kFileName)));
+        m_notifications.presentFor(*m_profile);
     }
     return m_profile.get();
 }

@@ -1,12 +1,13 @@
 #pragma once
 // What the Qt WebEngine engines of the program share for its whole life: the store of inline
-// pages and the profile that serves them. Members are made in their order and go in the
+// pages, the profile that serves them and the presenter of the profile's notifications. Members are made in their order and go in the
 // reverse one: the profile (which stores cookies and other data as it goes) before its lock
 // and before the inline pages it serves. Every page must be gone before the context goes.
 
 #include "engine/downloads.h"
 #include "engine/sitepermissions.h"
 #include "inlinepages.h"
+#include "notifications.h"
 
 #include <QList>
 #include <QLockFile>
@@ -38,6 +39,8 @@ public:
     // The pages of the profile join as they are made; a removed answer is forgotten by the
     // engine through one of them.
     void addPage(QtEnginePage *page);
+    // Where the profile's notifications go.
+    Notifications &notifications() { return m_notifications; }
 
 private:
     void forget(const SitePermissions::Entry &entry);
@@ -46,6 +49,7 @@ private:
     DownloadPolicy m_downloads;
     SitePermissions m_sitePermissions;
     QList<QPointer<QtEnginePage>> m_pages;
+    Notifications m_notifications; // the profile's presenter: it outlives the profile
     std::unique_ptr<QLockFile> m_profileLock;
     std::unique_ptr<QWebEngineProfile> m_profile;
 };
