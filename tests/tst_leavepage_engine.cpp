@@ -299,15 +299,15 @@ private slots:
         QVERIFY(!alive);
     }
 
-    // "&Beenden" asks the page of every window it takes along, its own first; one "Bleiben"
-    // keeps them all, and no page is asked after it.
+    // "&Beenden" asks the page of every window it takes along once, its own first; one
+    // "Bleiben" keeps them all, and no page is asked after it.
     void beendenAsksEveryPage_data()
     {
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<int>("asked");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("both Verlassen") << QList<bool>{true, true} << 2 << true;
-        QTest::newRow("the second Bleiben") << QList<bool>{true, false} << 2 << false;
+        QTest::newRow("all Verlassen") << QList<bool>{true, true, true} << 3 << true;
+        QTest::newRow("the last Bleiben") << QList<bool>{true, true, false} << 3 << false;
         QTest::newRow("the first Bleiben") << QList<bool>{false} << 1 << false;
     }
 
@@ -317,6 +317,13 @@ private slots:
         QFETCH(int, asked);
         QFETCH(bool, closes);
         auto *main = static_cast<frmMain *>(openTyped(Kind::Main));
+        // A pop-up main window, which closes along as its own close would close the others.
+        auto *popup = new frmMain;
+        popup->Load();
+        popup->Check1->setChecked(false);
+        popup->Show();
+        QTRY_COMPARE_WITH_TIMEOUT(engineOf(popup)->page()->title(), QStringLiteral("Formular"), 20000);
+        QVERIFY(typeIntoForm(popup));
         Form *secondary = openTyped(Kind::Secondary);
         for (bool answer : answers)
             ui->leaveAnswers.enqueue(answer);
@@ -328,8 +335,8 @@ private slots:
             QCOMPARE(programEnds, 1);
             return;
         }
-        QCOMPARE(WindowList::Count(), 2);
-        for (Form *window : {static_cast<Form *>(main), secondary}) {
+        QCOMPARE(WindowList::Count(), 3);
+        for (Form *window : {static_cast<Form *>(main), static_cast<Form *>(popup), secondary}) {
             QVERIFY(window->isVisible());
             QCOMPARE(runJs(engineOf(window)->page(), kValue), kTyped);
         }

@@ -118,14 +118,11 @@ void Form::ShowModal(QWidget *owner)
     loop.exec(QEventLoop::DialogExec);
 }
 
-namespace {
-// Closed by the unload handling of another window under way.
-bool closedAlong(const Form *window)
+bool Form::closedAlong() const
 {
     return std::any_of(windows().begin(), windows().end(),
-                       [window](const Form *other) { return other != window && other->isUnloading(); });
+                       [this](const Form *other) { return other != this && other->isUnloading(); });
 }
-} // namespace
 
 bool Form::QueryUnload()
 {
@@ -138,7 +135,7 @@ void Form::Unload()
 {
     if (!m_loaded || m_unloading)
         return;
-    const bool ask = !ended() && !closedAlong(this);
+    const bool ask = !ended() && !closedAlong();
     m_unloading = true;
     int cancel = 0;
     // A session that ended while the window asked closes it all the same.

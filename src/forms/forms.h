@@ -49,6 +49,9 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     bool isUnloading() const { return m_unloading; }
+    // Another window's unload handling is under way, which closes this one too and asks it
+    // first.
+    bool closedAlong() const;
 
     // The area in which the layout's twips are measured; the menu bar, when there is one,
     // lies above it as on the original platform.
