@@ -14,6 +14,8 @@
 #include "startaddress/Form1.h"
 #include "support/fakeengine.h"
 #include "support/recordingui.h"
+#include "support/runningdownload.h"
+#include "support/savedgeometry.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -39,72 +41,12 @@ using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {
-const QStringList kKeys = {QStringLiteral("MainLeft"), QStringLiteral("MainTop"), QStringLiteral("MainWidth"),
-                           QStringLiteral("MainHeight")};
-// Values an earlier run left in the store.
-const QStringList kEarlier = {QStringLiteral("111"), QStringLiteral("222"), QStringLiteral("333"),
-                              QStringLiteral("444")};
 const QByteArray kBookmarks = "http://eins.example/\r\nhttp://zwei.example/\r\n";
-
-QString storeFileName()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, appinfo::title(), appinfo::title()).fileName();
-}
-
-QStringList storedValues()
-{
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, appinfo::title(), appinfo::title());
-    QStringList out;
-    for (const QString &key : kKeys)
-        out << s.value(QStringLiteral("Settings/") + key).toString();
-    return out;
-}
-
-void seedStore()
-{
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, appinfo::title(), appinfo::title());
-    for (int i = 0; i < kKeys.size(); ++i)
-        s.setValue(QStringLiteral("Settings/") + kKeys[i], kEarlier[i]);
-    s.sync();
-}
-
-// The window's outer place and size on the screen, in twips, as decimal text.
-QStringList geometryText(const QWidget *w)
-{
-    const QRect r = w->frameGeometry();
-    return {QString::number(twips::fromPx(r.x())), QString::number(twips::fromPx(r.y())),
-            QString::number(twips::fromPx(r.width())), QString::number(twips::fromPx(r.height()))};
-}
 
 Form *newest()
 {
     return WindowList::Item(WindowList::Count() - 1);
 }
-
-// A download that runs until it is told otherwise, with its partial file on disk as the
-// engine's has.
-class RunningDownload final : public Download
-{
-public:
-    RunningDownload(const QString &path, QObject *parent)
-        : Download(path, 60000, parent)
-    {
-        QFile partial(partialPath(path));
-        if (partial.open(QIODevice::WriteOnly))
-            partial.write("halb");
-        progress(4, 8);
-    }
-    int transfersCancelled = 0;
-    void finish() { end(State::Finished); }
-
-private:
-    // The engine reports a cancelled transfer at once.
-    void cancelTransfer() override
-    {
-        ++transfersCancelled;
-        end(State::Cancelled);
-    }
-};
 
 // The dialogs and boxes that are open, of the program and of Qt.
 QStringList openDialogs()
@@ -304,7 +246,7 @@ private slots:
             if (qobject_cast<frmMain *>(it.value().data()))
                 geometry.insert(it.key(), geometryText(it.value()));
         }
-        geometry.insert(QStringLiteral("earlier"), kEarlier);
+        geometry.insert(QStringLiteral("earlier"), kEarlierGeometry);
 
         if (viaBeenden)
             qobject_cast<frmMain *>(target.data())->mnuFileExit->trigger();
@@ -320,7 +262,7 @@ private slots:
             if (!storeWhenClosed.contains(label))
                 continue;
             if (minimised && label == closing)
-                QCOMPARE(storeWhenClosed.value(label), kEarlier); // nothing saved: earlier values stay
+                QCOMPARE(storeWhenClosed.value(label), kEarlierGeometry); // nothing saved: earlier values stay
             else
                 QCOMPARE(storeWhenClosed.value(label), geometry.value(label));
         }
@@ -388,7 +330,7 @@ private slots:
         QCOMPARE(programEnds, ends ? 1 : 0);
         const QStringList bothOpen = {QStringLiteral("startup"), QStringLiteral("secondary")};
         QCOMPARE(loadedLabels(), ends ? QStringList() : bothOpen);
-        QCOMPARE(storedValues(), ends ? geometryText(start) : kEarlier);
+        QCOMPARE(storedValues(), ends ? geometryText(start) : kEarlierGeometry);
         for (RunningDownload *download : running) {
             QCOMPARE(download->state(), ends ? Download::State::Cancelled : Download::State::Running);
             QCOMPARE(download->transfersCancelled, ends ? 1 : 0);

@@ -126,6 +126,30 @@ bool endRunningDownloads()
 
 } // namespace
 
+// The pages of the windows this close takes along are asked first, this window's own first and
+// then the others newest first, as they close: one whose user stays keeps every window open.
+// Their answers change nothing until the windows close, so the question about the downloads
+// comes after them: a "Bleiben" has then cancelled no download. Asked for by another main
+// window's close, the window answers for its own page only.
+void frmMain::Form_QueryUnload(int &Cancel)
+{
+    if (!WebBrowser1->mayClose()) {
+        Cancel = 1;
+        return;
+    }
+    if (closedAlong())
+        return;
+    QList<QPointer<Form>> along;
+    for (int i = WindowList::Count() - 1; i >= 1; --i)
+        along.append(WindowList::Item(i));
+    for (const QPointer<Form> &window : along) {
+        if (window && window != this && window->isLoaded() && !window->QueryUnload()) {
+            Cancel = 1;
+            return;
+        }
+    }
+}
+
 // Failure handling: ignore and continue, statement by statement.
 void frmMain::Form_Unload(int &Cancel)
 {

@@ -34,6 +34,7 @@ BrowserTools::BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressB
     , m_engine(engine)
     , m_addressBox(addressBox)
     , m_zoom(new PageZoom(engine, std::move(title.read), std::move(title.write), this))
+    , m_stop(std::move(commands.stop))
 {
     m_zoom->watchWheel(engine->widget());
     bind(commands.reload, keysFor(QKeySequence::Refresh, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}));
@@ -41,14 +42,12 @@ BrowserTools::BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressB
     bind(commands.forward, keysFor(QKeySequence::Forward, {QKeySequence(Qt::ALT | Qt::Key_Right)}));
     bind(commands.home, {QKeySequence(Qt::ALT | Qt::Key_Home)});
     bind([this] { focusAddress(); }, {QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)});
-    // Esc answers a site's question shown over the page before it stops the page.
-    if (commands.stop)
-        bind(
-            [this, stop = commands.stop] {
-                if (!m_engine || !m_engine->declinePendingQuestion())
-                    stop();
-            },
-            {QKeySequence(Qt::Key_Escape)});
+    bindEscape(m_window);
+    // A page over the whole screen is in a window of its own, where Esc brings it back.
+    connect(engine, &WebEngine::fullScreenChanged, this, [this](bool fullScreen) {
+        if (fullScreen && m_engine && m_engine->fullScreenWidget())
+            bindEscape(m_engine->fullScreenWidget());
+    });
     bind([this] { m_zoom->zoomIn(); },
          keysFor(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)}));
@@ -69,6 +68,30 @@ void BrowserTools::bind(std::function<void()> handler, QList<QKeySequence> keys)
         connect(shortcut, &QShortcut::activated, m_window, [handler] { dispatch(handler); });
         m_shortcuts.append(shortcut);
     }
+}
+
+void BrowserTools::bindEscape(QWidget *window)
+{
+    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { dispatch([this] { escape(); }); });
+    if (window == m_window)
+        m_shortcuts.append(shortcut);
+}
+
+void BrowserTools::escape()
+{
+    // A page over the whole screen comes back into its window.
+    if (m_engine && m_engine->isFullScreen()) {
+        m_engine->exitFullScreen();
+        return;
+    }
+    // A site's question over the page is answered "Ablehnen".
+    if (m_engine && m_engine->declinePendingQuestion())
+        return;
+    // The page stops loading.
+    if (m_stop)
+        m_stop();
 }
 
 void BrowserTools::focusAddress()

@@ -33,7 +33,7 @@ public:
         std::function<void()> back;    // Alt+Left
         std::function<void()> forward; // Alt+Right
         std::function<void()> home;    // Alt+Home
-        std::function<void()> stop;    // Esc, once a site's question over the page is answered
+        std::function<void()> stop;    // Esc, when nothing before it in escape() applies
     };
     // The place where the window shows its page title, where a new zoom level shows for a moment.
     struct TitlePlace
@@ -46,6 +46,8 @@ public:
 
     // Ctrl+L, F6: the address box, its text selected.
     void focusAddress();
+    // Esc, in the window and over the whole screen: the first of its steps that applies.
+    void escape();
     // Ctrl+F: the find window. F3 / Shift+F3: on with the text there is, or the window first.
     void find();
     void findAgain(bool backward);
@@ -56,6 +58,7 @@ public:
 
 private:
     void bind(std::function<void()> handler, QList<QKeySequence> keys);
+    void bindEscape(QWidget *window);
 
     QWidget *m_window;
     QPointer<WebEngine> m_engine;
@@ -63,6 +66,7 @@ private:
     PageZoom *m_zoom;
     QPointer<frmFind> m_findWindow;
     QList<QShortcut *> m_shortcuts;
+    std::function<void()> m_stop;
 };
 
 } // namespace zarvo

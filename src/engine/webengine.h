@@ -54,6 +54,19 @@ public:
     using FindDone = std::function<void(int activeMatch, int matches)>;
     virtual void findText(const QString &text, bool backward, bool caseSensitive, FindDone done) = 0;
 
+    // Asks the page whether it may close: its "beforeunload" handler runs and may have the user
+    // asked whether to leave it. True when it may; a page that gives no answer within a bounded
+    // time may too. Once the session has ended, or while the page is silent, nothing is asked.
+    virtual bool mayClose() { return true; }
+
+    // A page shown on the whole screen (a video, a presentation) at its own request, in a
+    // window of its own over the one that holds the engine, which stays as it is.
+    virtual bool isFullScreen() const { return false; }
+    // Brings the page back into its window.
+    virtual void exitFullScreen() {}
+    // The window that shows the page on the whole screen, while it does.
+    virtual QWidget *fullScreenWidget() const { return nullptr; }
+
     // A page asks for a new window. The handler returns the engine that takes the request, or
     // nullptr when none does; it is called synchronously, inside the engine's request.
     using NewWindowHandler = std::function<WebEngine *()>;
@@ -70,6 +83,8 @@ signals:
     void ProgressChange(int Progress, int ProgressMax);
     void DocumentComplete(const QString &URL);
     void NavigateError(const QString &URL, int StatusCode);
+    // The page has gone onto the whole screen, or come back.
+    void fullScreenChanged(bool fullScreen);
 
 protected:
     // Runs the new-window handler; returns the engine that takes the request, or nullptr.

@@ -118,13 +118,31 @@ void Form::ShowModal(QWidget *owner)
     loop.exec(QEventLoop::DialogExec);
 }
 
+bool Form::closedAlong() const
+{
+    return std::any_of(windows().begin(), windows().end(),
+                       [this](const Form *other) { return other != this && other->isUnloading(); });
+}
+
+bool Form::QueryUnload()
+{
+    int cancel = 0;
+    dispatch([&] { Form_QueryUnload(cancel); });
+    return cancel == 0;
+}
+
 void Form::Unload()
 {
     if (!m_loaded || m_unloading)
         return;
+    const bool ask = !ended() && !closedAlong();
     m_unloading = true;
     int cancel = 0;
-    dispatch([&] { Form_Unload(cancel); });
+    // A session that ended while the window asked closes it all the same.
+    if (ask && !QueryUnload() && !ended())
+        cancel = 1;
+    if (!cancel)
+        dispatch([&] { Form_Unload(cancel); });
     if (cancel) {
         m_unloading = false;
         return;

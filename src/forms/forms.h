@@ -35,9 +35,13 @@ public:
     // Loads if needed, shows the window modal to every other window, with owner as its
     // parent, and returns when it has been unloaded.
     void ShowModal(QWidget *owner);
-    // Runs Form_Unload; unless cancelled, leaves the window list, hides and disposes of the
-    // window. Does nothing when not loaded.
+    // Asks the window whether it may close (Form_QueryUnload), then runs Form_Unload; unless
+    // either cancels, leaves the window list, hides and disposes of the window. Does nothing
+    // when not loaded. A window that another window's unload handling closes is not asked
+    // again (that window asked it), nor is any once the session has ended.
     void Unload();
+    // Runs Form_QueryUnload alone: true when the window may close.
+    bool QueryUnload();
     // Repaints the window at once. A window that has just been shown is first given the time
     // the window system takes to put it on the screen (a few seconds at most), so that it
     // stands there complete when this returns.
@@ -45,6 +49,9 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     bool isUnloading() const { return m_unloading; }
+    // Another window's unload handling is under way, which closes this one too and asks it
+    // first.
+    bool closedAlong() const;
 
     // The area in which the layout's twips are measured; the menu bar, when there is one,
     // lies above it as on the original platform.
@@ -62,6 +69,7 @@ signals:
 
 protected:
     virtual void Form_Load() {}
+    virtual void Form_QueryUnload(int &Cancel) { Q_UNUSED(Cancel); }
     virtual void Form_Unload(int &Cancel) { Q_UNUSED(Cancel); }
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;

@@ -272,6 +272,18 @@ public:
         return unlessEnded(false, show, stopFurther);
     }
 
+    bool leavePage(QWidget *parent) override
+    {
+        const auto show = [&] {
+            const bool leave = twoButtonBox(
+                parent, QMessageBox::Question, QString(),
+                QStringLiteral("Diese Seite verlassen? Eingegebene Daten gehen möglicherweise verloren."),
+                QStringLiteral("Verlassen"), QStringLiteral("Bleiben"));
+            return leave || ended(); // a box closed because the session ends keeps nothing
+        };
+        return unlessEnded(true, show);
+    }
+
     std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
                                   const QString &defaultValue, bool *stopFurther) override
     {

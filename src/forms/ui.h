@@ -56,6 +56,9 @@ public:
     virtual ~PageDialogs() = default;
     virtual void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) = 0;
     virtual bool confirm(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) = 0;
+    // A page with unsaved input is to be left (another address, closing its window): "Verlassen"
+    // (true) or "Bleiben". Once the session has ended: "Verlassen".
+    virtual bool leavePage(QWidget *parent) = 0;
     virtual std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
                                           const QString &defaultValue, bool *stopFurther) = 0;
     virtual std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,

@@ -5,6 +5,7 @@
 #include "pagepermissions.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QTimer>
@@ -22,6 +23,15 @@ namespace {
 QString origin(const QUrl &url)
 {
     return url.host().isEmpty() ? url.toString() : url.host();
+}
+
+// The engine asks whether to leave a page whose "beforeunload" handler wants it through the
+// page's confirm dialog, with a text of its own in Qt's translation.
+bool isLeaveQuestion(const QString &text)
+{
+    return text
+        == QCoreApplication::translate("QWebEnginePage",
+                                       "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
 QString subjectText(const QSslCertificate &certificate)
@@ -101,7 +111,23 @@ void QtEnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &ms
 
 bool QtEnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
+    if (isLeaveQuestion(msg))
+        return askToLeave();
     return dialogsAllowed() && pageDialogs().confirm(view(), origin(securityOrigin), msg, &m_dialogsStopped);
+}
+
+// A silent page, or one whose dialogs the user has stopped, is left without asking.
+bool QtEnginePage::askToLeave()
+{
+    const QPointer<QtEnginePage> self(this);
+    bool leave = true;
+    if (dialogsAllowed()) {
+        emit leaveAsked();
+        leave = pageDialogs().leavePage(view());
+    }
+    if (self)
+        emit leaveAnswered(leave);
+    return leave;
 }
 
 bool QtEnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,

@@ -52,6 +52,10 @@ public:
 
 signals:
     void permissionAnswered(const QUrl &origin, QWebEnginePage::Feature feature, bool granted);
+    // The page's "beforeunload" handler wants the user asked whether to leave it (for a
+    // navigation, or a request to close): the question is open; it has been answered.
+    void leaveAsked();
+    void leaveAnswered(bool leave);
 
 protected:
     void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
@@ -64,6 +68,7 @@ protected:
 private:
     QWidget *view() const;
     bool dialogsAllowed() const { return !m_silent && !m_dialogsStopped; }
+    bool askToLeave();
     void askCertificate(const QWebEngineCertificateError &error);
     void askLogin(const QUrl &url, QAuthenticator *auth, const QString &proxyHost, bool proxy);
     void askClientCertificate(QWebEngineClientCertificateSelection selection);

@@ -35,6 +35,8 @@ public:
     void loadInline(const QString &address, const QString &html);
     // Busy from now on: the engine reports the start of what was asked a little later.
     void expectLoad();
+    // The user chose to stay on the page: what was asked starts no load.
+    void loadRefused() { m_loadExpected = false; }
 
 signals:
     // Raised from the engine's callbacks; the engine hands them on queued.

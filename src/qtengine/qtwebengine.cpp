@@ -6,12 +6,15 @@
 #include "enginepage.h"
 #include "engineprofile.h"
 #include "forms/forms.h"
+#include "fullscreen.h"
 #include "loadstate.h"
 #include "pagepermissions.h"
+#include "pageclose.h"
 #include "printing.h"
 
 #include <QMetaMethod>
 #include <QWebEngineFindTextResult>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
@@ -50,18 +53,29 @@ QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     , m_inlinePages(context.inlinePages())
     , m_load(new LoadState(m_page, m_inlinePages, this))
     , m_printing(new EnginePrinting(m_view, this))
+    , m_fullScreen(new EngineFullScreen(m_page, m_view, this))
 {
     QWebEngineSettings *s = m_page->settings();
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true); // until a window handles failures
     // Keeps the engine's popup blocker on: only a user action opens a new window.
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     context.addPage(m_page);
     m_view->setPage(m_page);
     m_view->setObjectName(QStringLiteral("engineView"));
-    // A window that closes while its page prints waits for the print before it goes.
-    if (auto *form = qobject_cast<Form *>(parent ? parent->window() : nullptr))
+    // A window that closes while its page prints waits for the print before it goes; one that
+    // closes while its page is on the whole screen takes the page back first.
+    if (auto *form = qobject_cast<Form *>(parent ? parent->window() : nullptr)) {
         connect(form, &Form::unloaded, this, &QtWebEngine::finishPrinting);
+        connect(form, &Form::unloaded, m_fullScreen, &EngineFullScreen::release);
+    }
+    connect(m_page, &QWebEnginePage::fullScreenRequested, m_fullScreen, &EngineFullScreen::request);
+    connect(m_fullScreen, &EngineFullScreen::changed, this, &WebEngine::fullScreenChanged);
+    // A navigation the user chose to stay for starts no load.
+    connect(m_page, &QtEnginePage::leaveAnswered, m_load, [this](bool leave) {
+        if (!leave)
+            m_load->loadRefused();
+    });
 
     // Engine callbacks may run inside the engine; the windows get their events from the
     // event loop, in order, where a modal box cannot upset the engine.
@@ -83,6 +97,7 @@ void QtWebEngine::releasePage()
 {
     // The page must go before the profile and before the view it is shown in; a print still
     // running on the page ends with it, so its printer goes last.
+    m_fullScreen->release();
     if (m_page) {
         if (m_printing->printing()) {
             // Only the window's own handlers could answer now, and the window is going.
@@ -202,6 +217,7 @@ void QtWebEngine::Stop()
 
 void QtWebEngine::print(bool askUser)
 {
+    m_fullScreen->exit(); // the view prints what it shows
     m_printing->print(LocationName(), askUser);
 }
 
@@ -252,6 +268,26 @@ void QtWebEngine::findText(const QString &text, bool backward, bool caseSensitiv
         if (done)
             done(result.activeMatch(), result.numberOfMatches());
     });
+}
+
+bool QtWebEngine::mayClose()
+{
+    return !m_page || m_page->silent() || pageclose::ask(*m_page);
+}
+
+bool QtWebEngine::isFullScreen() const
+{
+    return m_fullScreen->active();
+}
+
+void QtWebEngine::exitFullScreen()
+{
+    m_fullScreen->exit();
+}
+
+QWidget *QtWebEngine::fullScreenWidget() const
+{
+    return m_fullScreen->window();
 }
 
 QString QtWebEngine::LocationURL() const

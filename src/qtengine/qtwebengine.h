@@ -15,6 +15,7 @@ class QWebEngineNewWindowRequest;
 
 namespace zarvo {
 
+class EngineFullScreen;
 class EnginePrinting;
 class LoadState;
 class QtEngineContext;
@@ -45,6 +46,10 @@ public:
     double zoomFactor() const override;
     void setZoomFactor(double factor) override;
     void findText(const QString &text, bool backward, bool caseSensitive, FindDone done) override;
+    bool mayClose() override;
+    bool isFullScreen() const override;
+    void exitFullScreen() override;
+    QWidget *fullScreenWidget() const override;
 
     QWebEngineView *view() const { return m_view; }
     QWebEnginePage *page() const;
@@ -68,6 +73,7 @@ private:
     EngineInlinePages m_inlinePages;
     LoadState *m_load;
     EnginePrinting *m_printing;
+    EngineFullScreen *m_fullScreen;
 };
 
 } // namespace zarvo

@@ -225,6 +225,13 @@ void frmBrowser::Form_Load()
     });
 }
 
+// The page is asked whether it may go; its user may stay.
+void frmBrowser::Form_QueryUnload(int &Cancel)
+{
+    if (!brwWebBrowser->mayClose())
+        Cancel = 1;
+}
+
 // Failure handling: ignore and continue.
 void frmBrowser::Form_Resize()
 {

@@ -65,6 +65,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_QueryUnload(int &Cancel) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace zarvo::test {
 
@@ -38,6 +39,10 @@ public:
     bool printAnswer = false;
     QString printToPdf; // when set, the print dialog "chooses" a PDF file there
     bool confirmAnswer = true;
+    // Answers to the question whether to leave a page, in turn: "Verlassen" (true) or
+    // "Bleiben"; when none is left, "Verlassen".
+    QQueue<bool> leaveAnswers;
+    std::function<void()> whileLeaveAsked; // runs while the next leave question is open (once)
     bool questionAnswer = false; // "Ja" when true
     bool stopDialogs = false; // the user ticks "no further dialogs" in page dialogs
     bool certificateAnswer = false;
@@ -90,6 +95,13 @@ public:
         events.append(QStringLiteral("confirm:") + text);
         *stopFurther = stopDialogs;
         return confirmAnswer;
+    }
+    bool leavePage(QWidget *) override
+    {
+        events.append(QStringLiteral("leave"));
+        if (whileLeaveAsked)
+            std::exchange(whileLeaveAsked, nullptr)();
+        return leaveAnswers.isEmpty() || leaveAnswers.dequeue();
     }
     std::optional<QString> prompt(QWidget *, const QString &, const QString &text, const QString &,
                                   bool *stopFurther) override

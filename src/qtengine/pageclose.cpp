@@ -1,0 +1,41 @@
+#include "pageclose.h"
+
+#include "enginepage.h"
+#include "forms/forms.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTimer>
+
+namespace zarvo::pageclose {
+
+bool ask(QtEnginePage &page)
+{
+    if (forms::sessionEnded() || page.url().isEmpty())
+        return true;
+    const QPointer<QtEnginePage> alive(&page);
+    enum class Answer { None, Close, Stay } answer = Answer::None;
+    QDeadlineTimer deadline(kMostWaitMs);
+    QObject context;
+    QObject::connect(&page, &QWebEnginePage::windowCloseRequested, &context, [&] { answer = Answer::Close; });
+    // While the user thinks, the page is not waited for.
+    QObject::connect(&page, &QtEnginePage::leaveAsked, &context, [&] { deadline = QDeadlineTimer::Forever; });
+    QObject::connect(&page, &QtEnginePage::leaveAnswered, &context, [&](bool leave) {
+        if (leave)
+            deadline = QDeadlineTimer(kMostWaitMs);
+        else
+            answer = Answer::Stay;
+    });
+    page.triggerAction(QWebEnginePage::RequestClose);
+    // Clicks and keys wait until the page has answered; the end of the session does not.
+    while (answer == Answer::None && alive && !deadline.hasExpired() && !forms::sessionEnded()) {
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(50);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return answer != Answer::Stay;
+}
+
+} // namespace zarvo::pageclose
