@@ -218,8 +218,13 @@ void Notifications::showLine(int key)
         connect(entry.line, &NotificationLine::clicked, this, [this, key] { activate(key); });
         connect(entry.line, &NotificationLine::closeClicked, this, [this, key] { closeFromHere(key); });
         // The window closed with its line: nothing is left that could show it.
+        // The line is half gone when this runs: it is let go without being touched as a line.
         connect(entry.line, &QObject::destroyed, this, [this, key] {
-            if (Entry *e = entryOf(key); e && !e->handle)
+            Entry *e = entryOf(key);
+            if (!e)
+                return;
+            e->line.clear();
+            if (!e->handle)
                 closeFromHere(key);
         });
     }
