@@ -101,7 +101,7 @@ private:
 
     DownloadRow *waitForRow(int count)
     {
-        if (!QTest::qWaitFor([&] { return frmDownloads::exists() && frmDownloads::instance().rows().size() >= count; }, kWait))
+        if (!zarvo::test::waitFor([&] { return frmDownloads::exists() && frmDownloads::instance().rows().size() >= count; }, kWait))
             return nullptr;
         return frmDownloads::instance().rows().at(count - 1);
     }
@@ -168,14 +168,19 @@ private slots:
         QSignalSpy values(row->prgProgress, &QProgressBar::valueChanged);
         QList<QString> texts;
         bool sawBusyBar = false;
-        bool nameTakenEarly = false; // the chosen name held a part of the file
+        QString nameTakenEarly; // what the chosen name held before the file was whole
         // Looks at the row at each turn of the wait.
         const auto sampleUntilFinished = [&] {
             if (row->cmdCancel->isVisible() || !row->lblStatus->text().startsWith(QLatin1String("Fertig")))
                 texts.append(row->lblStatus->text());
             sawBusyBar |= row->prgProgress->maximum() == 0;
             // The chosen name, once there, holds the whole file.
-            nameTakenEarly |= QFile::exists(target) && readWhole(target) != big;
+            if (nameTakenEarly.isEmpty() && QFile::exists(target) && readWhole(target) != big)
+                nameTakenEarly = QStringLiteral("%1 of %2 bytes, status \"%3\", partial file there: %4")
+                                     .arg(QFileInfo(target).size())
+                                     .arg(big.size())
+                                     .arg(row->lblStatus->text())
+                                     .arg(QFile::exists(Download::partialPath(target)));
             if (!s_screenshotTaken && sizeKnown && row->prgProgress->value() > row->prgProgress->maximum() / 3) {
                 s_screenshotTaken = true;
                 const QByteArray shot = qgetenv("ZARVO_DOWNLOADS_SCREENSHOT");
@@ -193,7 +198,8 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(sampleUntilFinished(), kWait);
 
-        QVERIFY2(!nameTakenEarly, "the chosen name held a file before the download was whole");
+        QVERIFY2(nameTakenEarly.isEmpty(),
+                 qPrintable(QStringLiteral("the chosen name held a file before the download was whole: ") + nameTakenEarly));
         QCOMPARE(readWhole(target), big);
         QVERIFY(!QFile::exists(Download::partialPath(target)));
         QVERIFY(!row->cmdCancel->isVisible());

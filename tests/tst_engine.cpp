@@ -241,7 +241,8 @@ private slots:
         engine.Navigate(server.url(QStringLiteral("/page")));
         QVERIFY(engine.Busy());
         QTRY_VERIFY_WITH_TIMEOUT(!engine.Busy(), 20000);
-        QVERIFY(rec.has(QStringLiteral("DocumentComplete:")));
+        // The window hears of the finished document in an event of its own, right after.
+        QTRY_VERIFY(rec.has(QStringLiteral("DocumentComplete:")));
         engine.Navigate(then.startsWith(QLatin1Char('/')) ? server.url(then) : then);
         QVERIFY(engine.Busy());
         // It ends, also when the engine loads nothing new.
@@ -357,7 +358,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(runJs(engine, QStringLiteral("document.body ? document.body.innerText : ''"))
                                      .contains(QStringLiteral("abgestürzt")),
                                  20000);
-        QTest::qWait(1000);
+        zarvo::test::wait(1000);
         // No automatic reload: the page was not asked for again.
         QCOMPARE(server.requests.count(QStringLiteral("/page")), requestsBefore);
     }
@@ -391,7 +392,7 @@ private slots:
         Recorder rec(&engine);
         engine.Navigate(server.url(QStringLiteral("/popups")));
         QTRY_VERIFY_WITH_TIMEOUT(rec.has(QStringLiteral("DocumentComplete:")), 20000);
-        QTest::qWait(1000);
+        zarvo::test::wait(1000);
         QCOMPARE(opened.size(), 0); // the timer's window.open calls are refused
 
         // A click on the link is a user action.
@@ -399,7 +400,7 @@ private slots:
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(50, 50));
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(opened.first()->LocationURL(), server.url(QStringLiteral("/page")), 20000);
-        QTest::qWait(500);
+        zarvo::test::wait(500);
         QCOMPARE(opened.size(), 1);
         qDeleteAll(opened);
     }

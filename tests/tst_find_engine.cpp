@@ -77,7 +77,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(find->lblCount->text(), QStringLiteral("3 von 12 Treffern"), 20000);
         const QString shots = qEnvironmentVariable("ZARVO_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
-            QTest::qWait(500); // let the marks paint; only for the picture
+            zarvo::test::wait(500); // let the marks paint; only for the picture
             QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(QStringLiteral("screenshot-find.png")));
         }
         QTest::keyClick(find->txtFind, Qt::Key_Return); // "Weitersuchen" is the default button

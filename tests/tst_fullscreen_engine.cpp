@@ -99,7 +99,7 @@ class tst_fullscreen_engine : public QObject
         }
         if (!QTest::qWaitForWindowActive(window))
             qWarning("the window did not become active");
-        if (!QTest::qWaitFor([&] { return engineOf(window)->page()->title() == QLatin1String("Film"); }, 20000))
+        if (!zarvo::test::waitFor([&] { return engineOf(window)->page()->title() == QLatin1String("Film"); }, 20000))
             qWarning("the page did not load");
         return window;
     }

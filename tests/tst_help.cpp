@@ -53,7 +53,7 @@ QString bodyText(QWebEngineView *view)
 // Waits until the page shown holds text.
 bool showsText(QWebEngineView *view, const QString &text)
 {
-    return QTest::qWaitFor([&] { return bodyText(view).contains(text); }, kLoadTimeout);
+    return zarvo::test::waitFor([&] { return bodyText(view).contains(text); }, kLoadTimeout);
 }
 
 HelpViewer *viewer()
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(view->url().path(), QStringLiteral("/index.htm"));
         QCOMPARE(view->title(), QStringLiteral("Willkommen bei ZARVOBrowser mini"));
         QCOMPARE(viewer()->windowTitle(), QStringLiteral("ZARVOBrowser mini - Hilfe"));
-        QVERIFY(QTest::qWaitFor([&] { return runJs(view, QStringLiteral("document.readyState")) == QLatin1String("complete"); },
+        QVERIFY(zarvo::test::waitFor([&] { return runJs(view, QStringLiteral("document.readyState")) == QLatin1String("complete"); },
                                 kLoadTimeout));
         QCOMPARE(runJs(view, QStringLiteral("getComputedStyle(document.querySelector('h1')).color")),
                  QStringLiteral("rgb(11, 79, 156)"));

@@ -126,7 +126,7 @@ private slots:
         RecordingUi ui;
         frmMain *w = openStartupWindow(env, QStringLiteral("/flut"));
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Flut")), 20000);
-        QTest::qWait(2000); // a hundred rounds of the page's timer
+        zarvo::test::wait(2000); // a hundred rounds of the page's timer
         // The page did try: its loop of 50 and at least one round of its timer.
         QVERIFY(runJs(engineOf<QtWebEngine>(w)->page(), QStringLiteral("n")).toInt() >= 100);
         QCOMPARE(WindowList::Count(), 1);
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(popup);
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(popup, QStringLiteral("Ziel")), 20000);
         // The click's activation is spent on its own window: the timer gets none of it.
-        QTest::qWait(6000);
+        zarvo::test::wait(6000);
         QCOMPARE(WindowList::Count(), 2);
         QCOMPARE(ui.beeps, 1);
         QCOMPARE(injectedRequests(server), QStringList());
@@ -351,7 +351,7 @@ private slots:
         else
             ::kill(pid_t(pid), SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(pageText(engineOf<QtWebEngine>(w)->page()).contains(QStringLiteral("abgestürzt")), 20000);
-        QTest::qWait(1000); // no error page comes to take the notice's place
+        zarvo::test::wait(1000); // no error page comes to take the notice's place
         QVERIFY(pageText(engineOf<QtWebEngine>(w)->page()).contains(QStringLiteral("abgestürzt")));
         QCOMPARE(ui.boxes.size(), 0);
         QVERIFY(w->isLoaded());

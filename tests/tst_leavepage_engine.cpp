@@ -114,7 +114,7 @@ class tst_leavepage_engine : public QObject
         if (!QTest::qWaitForWindowActive(window))
             qWarning("the window did not become active");
         QWebEnginePage *page = engineOf(window)->page();
-        if (!QTest::qWaitFor([&] { return page->url() == QUrl(address) && !engineOf(window)->Busy(); }, 20000))
+        if (!zarvo::test::waitFor([&] { return page->url() == QUrl(address) && !engineOf(window)->Busy(); }, 20000))
             qWarning("the page did not load: %s", qPrintable(address));
         return window;
     }
@@ -423,7 +423,7 @@ private slots:
             ui->leaveAnswers.enqueue(false);
             ui->whileLeaveAsked = [&] {
                 stopRequest();
-                QTest::qWaitFor([] { return forms::sessionEnded(); }, 10000);
+                zarvo::test::waitFor([] { return forms::sessionEnded(); }, 10000);
             };
             main->close();
         } else {

@@ -73,7 +73,7 @@ private slots:
                                            "document.addEventListener('mousedown', () => ++window.presses, true); 1"));
         for (int attempt = 0; attempt < 5; ++attempt) {
             QTest::mouseClick(view->focusProxy(), button, modifiers, QPoint(100, 100));
-            if (QTest::qWaitFor([&] { return mainWindows().size() == 2
+            if (zarvo::test::waitFor([&] { return mainWindows().size() == 2
                                              || runJs(view->page(), QStringLiteral("window.presses")) != QLatin1String("0"); },
                                 5000))
                 break;

@@ -68,7 +68,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
         m_timer.start();
     }
-    bool finished() { return QTest::qWaitFor([this] { return m_done; }, 20000); }
+    bool finished() { return zarvo::test::waitFor([this] { return m_done; }, 20000); }
 
     // Types the name into the dialog's name field and presses its "open" button.
     void type(QFileDialog *dialog, const QString &name)

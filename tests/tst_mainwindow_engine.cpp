@@ -135,7 +135,7 @@ private slots:
         const QString hostile = QStringLiteral("http://127.0.0.1:9/\"><script>document.title='pwned'</script><img src=x onerror=\"document.title='pwned'\">");
         w->ShowErrorPage(-102, hostile);
         QTRY_VERIFY_WITH_TIMEOUT(pageText(w).contains(QStringLiteral("Fehlercode: -102")), 20000);
-        QTest::qWait(300);
+        zarvo::test::wait(300);
         QVERIFY(engineOf<QtWebEngine>(w)->page()->title() != QLatin1String("pwned"));
         QVERIFY(pageText(w).contains(QStringLiteral("<script>")));
     }
@@ -179,7 +179,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(popup->sbStatusBar->panelText(4), QStringLiteral("Ziel"), 20000);
         QCOMPARE(ui.beeps, 1);
         QCOMPARE(w->Text1->text(), server.url(QStringLiteral("/start")));
-        QTest::qWait(500);
+        zarvo::test::wait(500);
         QCOMPARE(popup->Text1->text(), server.url(QStringLiteral("/target")));
     }
 

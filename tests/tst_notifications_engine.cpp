@@ -197,7 +197,7 @@ struct Site
     {
         QSignalSpy loaded(engine.page(), &QWebEnginePage::loadFinished);
         engine.Navigate(address);
-        return QTest::qWaitFor(
+        return zarvo::test::waitFor(
             [&] {
                 return !loaded.isEmpty() && engine.page()->url() == QUrl(address)
                     && engine.page()->title() == QLatin1String("granted");
@@ -259,7 +259,7 @@ class tst_notifications_engine : public QObject
     // The desktop notification the fake was last asked for, once it has been.
     std::optional<NotifyCall> waitForNotify(int count)
     {
-        if (!QTest::qWaitFor([&] { return fake->notifies.size() >= count; }, 20000))
+        if (!zarvo::test::waitFor([&] { return fake->notifies.size() >= count; }, 20000))
             return std::nullopt;
         return fake->notifies.at(count - 1);
     }

@@ -96,7 +96,7 @@ private slots:
                                             "document.addEventListener('mousedown', () => ++window.presses, true); 1"));
         for (int attempt = 0; attempt < 5; ++attempt) {
             QTest::mouseClick(engine.view()->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
-            if (QTest::qWaitFor([&] { return handled() || runJs(engine.page(), QStringLiteral("window.presses")) != QLatin1String("0"); },
+            if (zarvo::test::waitFor([&] { return handled() || runJs(engine.page(), QStringLiteral("window.presses")) != QLatin1String("0"); },
                                 5000))
                 break;
         }

@@ -133,11 +133,11 @@ bool askByClick(WebEngine *engine, const QString &kind)
     runJs(page, QStringLiteral("window.next = '%1';"
                                "document.onmousedown = () => { if (window.next) { const k = next; next = ''; ask(k); } }; 1")
                     .arg(kind));
-    if (!QTest::qWaitFor([&] { return qtEngine(engine)->view()->focusProxy() != nullptr; }, 20000))
+    if (!zarvo::test::waitFor([&] { return qtEngine(engine)->view()->focusProxy() != nullptr; }, 20000))
         return false;
     for (int attempt = 0; attempt < 10; ++attempt) {
         QTest::mouseClick(qtEngine(engine)->view()->focusProxy(), Qt::LeftButton, {}, QPoint(100, 300));
-        if (QTest::qWaitFor([&] { return !result(engine).isEmpty(); }, 2000))
+        if (zarvo::test::waitFor([&] { return !result(engine).isEmpty(); }, 2000))
             return true;
     }
     return false;

@@ -115,7 +115,7 @@ private:
         program.setWorkingDirectory(cwd.path());
         program.setProcessEnvironment(environment(true));
         program.start(QStringLiteral(ZARVO_PROGRAM), {});
-        const bool seen = QTest::qWaitFor(
+        const bool seen = zarvo::test::waitFor(
             [&] {
                 for (int i = before; i < server.requests.size(); ++i)
                     if (server.requests[i].startsWith(QLatin1String("/seen")))
@@ -239,7 +239,7 @@ private slots:
         program.start(command, arguments);
         QVERIFY(program.waitForStarted(30000));
         const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
-        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(proc + QStringLiteral("exe")).symLinkTarget()
+        QVERIFY2(zarvo::test::waitFor([&] { return QFileInfo(proc + QStringLiteral("exe")).symLinkTarget()
                                                   == QFileInfo(programDir + QStringLiteral("/zarvobrowser")).canonicalFilePath(); },
                                  30000),
                  "the program did not start");
@@ -317,12 +317,12 @@ private slots:
         // it looks at goes away meanwhile (the splash screen closing, say). The test's server
         // must go on answering meanwhile, so the waits run the event loop.
         QString lastError;
-        const bool seen = QTest::qWaitFor(
+        const bool seen = zarvo::test::waitFor(
             [&] {
                 QProcess box;
                 box.setProcessEnvironment(env);
                 box.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Fehler$")});
-                if (!QTest::qWaitFor([&] { return box.state() == QProcess::NotRunning; }, 20000)) {
+                if (!zarvo::test::waitFor([&] { return box.state() == QProcess::NotRunning; }, 20000)) {
                     box.kill();
                     box.waitForFinished(10000);
                     return false;
@@ -335,7 +335,7 @@ private slots:
                                   + QString::fromLocal8Bit(program.readAllStandardError().right(4000))));
         ::kill(pid_t(program.processId()), SIGTERM);
         // Before, it waited for someone to answer the box; the limit is far above what it needs.
-        QVERIFY2(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000),
+        QVERIFY2(zarvo::test::waitFor([&] { return program.state() == QProcess::NotRunning; }, 10000),
                  "the program still ran 10 s after the stop request");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(6000).constData());
@@ -446,7 +446,7 @@ private slots:
         });
 
         // The page's script ran: it asked for an address of its own.
-        const bool ran = QTest::qWaitFor([&] { return server.requests.mid(before).contains(QStringLiteral("/gelaufen")); }, 60000);
+        const bool ran = zarvo::test::waitFor([&] { return server.requests.mid(before).contains(QStringLiteral("/gelaufen")); }, 60000);
         QVERIFY2(ran, program.readAll().right(3000).constData());
 
         // The program and the processes of its engine, below the launcher.
@@ -477,7 +477,7 @@ private slots:
             QVERIFY2(line.endsWith(QLatin1String("Seccomp 2")), qPrintable(seen.join(QStringLiteral(", "))));
 
         ::kill(pid_t(browser), SIGTERM);
-        QVERIFY(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
+        QVERIFY(zarvo::test::waitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
     }

@@ -186,7 +186,7 @@ private slots:
         // Without the timer the caption changes only at the end of a download.
         engine->busy = true;
         engine->locationName = QStringLiteral("Zweite Seite");
-        QTest::qWait(30);
+        zarvo::test::wait(30);
         QCOMPARE(w->windowTitle(), QString());
         engine->raiseLoadFinished();
         QCOMPARE(w->windowTitle(), QStringLiteral("Zweite Seite"));
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Halb geladen"));
         QVERIFY(!w->timTimer->isActive());
         QVERIFY(engine->calls.contains(QStringLiteral("Stop")));
-        QTest::qWait(30); // the engine still says busy: no tick may bring "Bearbeiten..." back
+        zarvo::test::wait(30); // the engine still says busy: no tick may bring "Bearbeiten..." back
         QCOMPARE(w->windowTitle(), QStringLiteral("Halb geladen"));
     }
 

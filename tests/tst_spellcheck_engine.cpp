@@ -58,10 +58,10 @@ class tst_spellcheck_engine : public QObject
     QMenu *contextMenuWithSuggestions(QWebEngineView *view, QPoint pos)
     {
         QMenu *found = nullptr;
-        [[maybe_unused]] const bool offered = QTest::qWaitFor(
+        [[maybe_unused]] const bool offered = zarvo::test::waitFor(
             [&] {
                 QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, pos);
-                if (!QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 5000))
+                if (!zarvo::test::waitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 5000))
                     return false;
                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
                 if (offersSuggestions(menu, view)) {

@@ -8,18 +8,23 @@
 #include "app/module1.h"
 #include "browser/frmMain.h"
 #include "forms/forms.h"
+#include "qtengine/enginecontext.h"
 #include "qtengine/qtwebengine.h"
 #include "secondary/frmBrowser.h"
 #include "support/engineof.h"
 #include "support/httpserver.h"
+#include "support/pageinput.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"
 
 #include <QApplication>
+#include <QNetworkCookie>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +40,7 @@ namespace {
 
 QPointer<frmMain> g_main;
 RecordingUi *g_ui = nullptr;
+bool g_cookieStored = false; // the start page's cookie has reached the profile's cookie store
 
 [[noreturn]] void giveUp(const char *what)
 {
@@ -50,7 +56,7 @@ RecordingUi *g_ui = nullptr;
 
 void waitFor(const std::function<bool()> &condition, const char *what)
 {
-    if (!QTest::qWaitFor(condition, 60000))
+    if (!zarvo::test::waitFor(condition, 60000))
         giveUp(what);
 }
 
@@ -58,9 +64,9 @@ frmMain *openPopupByClick(frmMain *main)
 {
     const int before = WindowList::Count();
     QWebEngineView *view = engineOf<QtWebEngine>(main->WebBrowser1)->view();
-    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(60, 60));
-    waitFor([&] { return WindowList::Count() == before + 1; }, "no pop-up main window after a click");
+    // A page that has just loaded may not take a click yet; the click is repeated until it has.
+    if (!clickPage(view, QPoint(60, 60), [&] { return WindowList::Count() == before + 1; }))
+        giveUp("no pop-up main window after a click");
     auto *popup = qobject_cast<frmMain *>(WindowList::Item(WindowList::Count() - 1));
     if (!popup)
         giveUp("the newest window is not a main window");
@@ -116,10 +122,15 @@ void runCase(frmMain *main)
     waitFor([&] { return loaded(main->WebBrowser1, QStringLiteral("Stress")); }, "start page not loaded");
     if (kind == QLatin1String("cookie")) {
         std::printf("COOKIE=%s\n", qPrintable(runJs(engineOf<QtWebEngine>(main->WebBrowser1)->page(), QStringLiteral("document.cookie"))));
+        std::printf("PROFILE=%s\n", engineOf<QtWebEngine>(main->WebBrowser1)->page()->profile()->isOffTheRecord() ? "private" : "stored");
         std::fflush(stdout);
         main->mnuFileExit->trigger();
         return;
     }
+
+    // What the end must store: the cookie the page set, once the profile has it. (A page's
+    // cookie still on its way from the page when the program ends is lost in any browser.)
+    waitFor([] { return g_cookieStored; }, "the start page's cookie did not reach the profile");
 
     int opened = 0;
     for (int i = 0; i < cycles; ++i) {
@@ -167,6 +178,11 @@ int programMain(int argc, char *argv[])
     forms::setOnEmpty([] { QCoreApplication::quit(); });
     application::closeWindowsOnTermination();
 
+    QWebEngineCookieStore *cookies = program.engineContext().profile()->cookieStore();
+    QObject::connect(cookies, &QWebEngineCookieStore::cookieAdded, cookies, [](const QNetworkCookie &cookie) {
+        g_cookieStored |= cookie.name() == "z";
+    });
+    cookies->loadAllCookies();
     auto *main = new frmMain;
     g_main = main;
     Module1::setMainWindow(main);
@@ -223,7 +239,7 @@ private:
         program.setWorkingDirectory(cwd.path());
         program.start(QCoreApplication::applicationFilePath(), {});
         // The server answers from this process's event loop, so the wait must pump events.
-        const bool ended = QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 480000);
+        const bool ended = zarvo::test::waitFor([&] { return program.state() == QProcess::NotRunning; }, 480000);
         Run result;
         if (!ended) {
             program.kill();
@@ -283,8 +299,15 @@ private slots:
                                 {QStringLiteral("ZARVO_STRESS_SECONDARIES_AT_END"), QString::number(secondariesAtEnd)},
                                 {QStringLiteral("ZARVO_STRESS_LOADING"), loading ? QStringLiteral("1") : QStringLiteral("0")},
                                 {QStringLiteral("ZARVO_STRESS_END"), end}});
-        const QByteArray report = "exit " + QByteArray::number(stress.exitCode) + "\nstdout:\n" + stress.out
-            + "\nstderr:\n" + stress.err.right(6000);
+        // Qt Test cuts a failure's message at about 1000 characters: what the case reported of
+        // itself comes first, the program's other output after it.
+        QByteArrayList own;
+        for (const QByteArray &line : stress.err.split('\n'))
+            if (line.startsWith("STRESS FAILED") || line.startsWith("main window:") || line.startsWith("shown so far:")
+                || line.startsWith("box shown:"))
+                own << line;
+        const QByteArray report = "exit " + QByteArray::number(stress.exitCode) + "\n" + own.join('\n') + "\nstdout:\n"
+            + stress.out + "\nstderr:\n" + stress.err.right(6000);
         QVERIFY2(stress.status == QProcess::NormalExit && stress.exitCode == 0, report.constData());
         const QByteArray expected = "OPENED=" + QByteArray::number(cycles + popupsAtEnd + secondariesAtEnd)
             + " OPEN_AT_END=" + QByteArray::number(1 + popupsAtEnd + secondariesAtEnd);
@@ -294,7 +317,8 @@ private slots:
         // The profile was stored at the end: a restart sees the first window's cookie.
         const Run again = run(home.path(), QStringLiteral("cookie"), {});
         QVERIFY2(again.status == QProcess::NormalExit && again.exitCode == 0, again.err.right(6000).constData());
-        QVERIFY2(again.out.contains("COOKIE=z=stress"), again.out.constData());
+        QVERIFY2(again.out.contains("COOKIE=z=stress"),
+                 (again.out + "\nthe first run's end:\n" + stress.err.right(1500)).constData());
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "forms/forms.h"
 #include "info/frmAbout1.h"
+#include "support/eventwait.h"
 
 #include <QScopeGuard>
 #include <QTest>

@@ -4,6 +4,7 @@
 // page never saw it, never doubled.
 
 #include "qtengine/qtwebengine.h"
+#include "support/eventwait.h"
 #include "support/pagescript.h"
 
 #include <QTest>
@@ -15,7 +16,7 @@ namespace zarvo::test {
 // Where the page's own input arrives: the view's focus proxy once the engine has made it.
 inline QWidget *pageInput(QWebEngineView *view)
 {
-    QTest::qWaitFor([&] { return view->focusProxy() != nullptr; }, 20000);
+    zarvo::test::waitFor([&] { return view->focusProxy() != nullptr; }, 20000);
     return view->focusProxy() ? view->focusProxy() : view;
 }
 
@@ -29,12 +30,12 @@ inline bool clickPage(QWebEngineView *view, QPoint where, const std::function<bo
     const auto seen = [&] { return runJs(page, QStringLiteral("window.presses")) != QLatin1String("0"); };
     for (int attempt = 0; attempt < 5; ++attempt) {
         QTest::mouseClick(pageInput(view), Qt::LeftButton, {}, where);
-        if (QTest::qWaitFor([&] { return done ? done() : seen(); }, 5000))
+        if (zarvo::test::waitFor([&] { return done ? done() : seen(); }, 5000))
             return true;
         if (seen())
             break;
     }
-    return done ? QTest::qWaitFor(done, 20000) : seen();
+    return done ? zarvo::test::waitFor(done, 20000) : seen();
 }
 
 // Clicks into the text field with the id field at where, and types text into it, as a user
@@ -47,7 +48,7 @@ inline bool typeIntoPage(QWebEngineView *view, QPoint where, const QString &fiel
         return false;
     QTest::keyClicks(pageInput(view), text);
     const QString value = QStringLiteral("document.getElementById('%1').value").arg(field);
-    return QTest::qWaitFor([&] { return runJs(page, value) == text; }, 20000);
+    return zarvo::test::waitFor([&] { return runJs(page, value) == text; }, 20000);
 }
 
 } // namespace zarvo::test
