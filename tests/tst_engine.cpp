@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "qtengine/qtwebengine.h"
 #include "support/httpserver.h"
+#include "support/pageinput.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testmain.h"
@@ -396,8 +397,7 @@ private slots:
         QCOMPARE(opened.size(), 0); // the timer's window.open calls are refused
 
         // A click on the link is a user action.
-        QWidget *target = engine.view()->focusProxy() ? engine.view()->focusProxy() : engine.view();
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(clickPage(engine.view(), QPoint(50, 50), [&] { return !opened.isEmpty(); }));
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(opened.first()->LocationURL(), server.url(QStringLiteral("/page")), 20000);
         zarvo::test::wait(500);

@@ -13,6 +13,7 @@
 #include "support/httpserver.h"
 #include "support/httpsserver.h"
 #include "support/mainwindow.h"
+#include "support/pageinput.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
@@ -64,11 +65,11 @@ bool pageDone(frmMain *w, const QString &title)
     return w->sbStatusBar->panelText(1) == QLatin1String("fertig geladen") && w->sbStatusBar->panelText(4) == title;
 }
 
+// A click that the page has seen: one that has just loaded may not take it at once.
 void clickInto(QtWebEngine *engine, QPoint at)
 {
-    QWidget *view = engine->view();
-    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    if (!clickPage(engine->view(), at))
+        qWarning("the page saw no click");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "qtengine/qtwebengine.h"
 #include "support/engineof.h"
 #include "support/httpserver.h"
+#include "support/pageinput.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
@@ -165,9 +166,7 @@ private slots:
             };
         }
         const int before = WindowList::Count();
-        QWidget *view = engineOf<QtWebEngine>(w)->view();
-        QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(60, 60));
+        clickPage(engineOf<QtWebEngine>(w)->view(), QPoint(60, 60), [&] { return WindowList::Count() == before + 1; });
         QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), before + 1, 20000);
         auto *popup = qobject_cast<frmMain *>(WindowList::Item(WindowList::Count() - 1));
         QVERIFY(popup);

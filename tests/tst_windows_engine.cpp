@@ -9,6 +9,7 @@
 #include "qtengine/qtwebengine.h"
 #include "secondary/frmBrowser.h"
 #include "support/httpserver.h"
+#include "support/pageinput.h"
 #include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
@@ -45,11 +46,11 @@ frmMain *openMainWindow()
     return w;
 }
 
+// A click that the page has seen: one that has just loaded may not take it at once.
 void clickAt(WebEngine *engine, QPoint where)
 {
-    QWebEngineView *view = qtEngine(engine)->view();
-    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::LeftButton, {}, where);
+    if (!clickPage(qtEngine(engine)->view(), where))
+        qWarning("the page saw no click");
 }
 
 } // namespace
