@@ -18,6 +18,8 @@
 #include "support/recordingui.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkCookie>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -131,6 +133,17 @@ void runCase(frmMain *main)
     // What the end must store: the cookie the page set, once the profile has it. (A page's
     // cookie still on its way from the page when the program ends is lost in any browser.)
     waitFor([] { return g_cookieStored; }, "the start page's cookie did not reach the profile");
+    // ... and once it has written it to its file. The engine writes its cookies there every 30 s
+    // and as the program ends; a cookie the program's end should have written was lost there in
+    // about 1 run in 10 under load, with the program ending 2 s after its start.
+    const QString cookieFile = QDir(engineOf<QtWebEngine>(main->WebBrowser1)->page()->profile()->persistentStoragePath())
+                                   .filePath(QStringLiteral("Cookies"));
+    const auto written = [&] {
+        QFile file(cookieFile);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("stress");
+    };
+    if (!zarvo::test::waitFor(written, 90000))
+        giveUp("the engine did not write the start page's cookie to its file");
 
     int opened = 0;
     for (int i = 0; i < cycles; ++i) {
