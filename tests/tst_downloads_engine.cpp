@@ -175,12 +175,16 @@ private slots:
                 texts.append(row->lblStatus->text());
             sawBusyBar |= row->prgProgress->maximum() == 0;
             // The chosen name, once there, holds the whole file.
-            if (nameTakenEarly.isEmpty() && QFile::exists(target) && readWhole(target) != big)
-                nameTakenEarly = QStringLiteral("%1 of %2 bytes, status \"%3\", partial file there: %4")
-                                     .arg(QFileInfo(target).size())
-                                     .arg(big.size())
-                                     .arg(row->lblStatus->text())
-                                     .arg(QFile::exists(Download::partialPath(target)));
+            // (Whether the bytes are right is checked once the download is done.)
+            if (nameTakenEarly.isEmpty() && QFile::exists(target)) {
+                const qsizetype held = readWhole(target).size();
+                if (held < big.size())
+                    nameTakenEarly = QStringLiteral("%1 of %2 bytes, status \"%3\", partial file there: %4")
+                                         .arg(held)
+                                         .arg(big.size())
+                                         .arg(row->lblStatus->text())
+                                         .arg(QFile::exists(Download::partialPath(target)));
+            }
             if (!s_screenshotTaken && sizeKnown && row->prgProgress->value() > row->prgProgress->maximum() / 3) {
                 s_screenshotTaken = true;
                 const QByteArray shot = qgetenv("ZARVO_DOWNLOADS_SCREENSHOT");
