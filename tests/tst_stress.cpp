@@ -8,7 +8,6 @@
 #include "app/module1.h"
 #include "browser/frmMain.h"
 #include "forms/forms.h"
-#include "qtengine/enginecontext.h"
 #include "qtengine/qtwebengine.h"
 #include "secondary/frmBrowser.h"
 #include "support/engineof.h"
@@ -20,12 +19,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkCookie>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <csignal>
@@ -42,7 +39,6 @@ namespace {
 
 QPointer<frmMain> g_main;
 RecordingUi *g_ui = nullptr;
-bool g_cookieStored = false; // the start page's cookie has reached the profile's cookie store
 
 [[noreturn]] void giveUp(const char *what)
 {
@@ -130,12 +126,10 @@ void runCase(frmMain *main)
         return;
     }
 
-    // What the end must store: the cookie the page set, once the profile has it. (A page's
-    // cookie still on its way from the page when the program ends is lost in any browser.)
-    waitFor([] { return g_cookieStored; }, "the start page's cookie did not reach the profile");
-    // ... and once it has written it to its file. The engine writes its cookies there every 30 s
-    // and as the program ends; a cookie the program's end should have written was lost there in
-    // about 1 run in 10 under load, with the program ending 2 s after its start.
+    // What the end must keep: the cookie the page set, once the engine has written it to its
+    // file. The engine writes its cookies there every 30 s and as the program ends; a cookie the
+    // program's end should have written was lost in about 1 run in 10 under load, with the
+    // program ending 2 s after its start.
     const QString cookieFile = QDir(engineOf<QtWebEngine>(main->WebBrowser1)->page()->profile()->persistentStoragePath())
                                    .filePath(QStringLiteral("Cookies"));
     const auto written = [&] {
@@ -191,11 +185,6 @@ int programMain(int argc, char *argv[])
     forms::setOnEmpty([] { QCoreApplication::quit(); });
     application::closeWindowsOnTermination();
 
-    QWebEngineCookieStore *cookies = program.engineContext().profile()->cookieStore();
-    QObject::connect(cookies, &QWebEngineCookieStore::cookieAdded, cookies, [](const QNetworkCookie &cookie) {
-        g_cookieStored |= cookie.name() == "z";
-    });
-    cookies->loadAllCookies();
     auto *main = new frmMain;
     g_main = main;
     Module1::setMainWindow(main);
