@@ -29,6 +29,16 @@ public:
         bool unknownLength = false; // no Content-Length: the end of the connection ends the body
     };
 
+    // The open connections go first and quietly: closed later, with the server's members, they
+    // would tell a server that is half gone.
+    ~HttpServer() override
+    {
+        for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>()) {
+            socket->disconnect();
+            delete socket;
+        }
+    }
+
     HttpServer()
     {
         m_server.listen(QHostAddress::LocalHost, 0);
