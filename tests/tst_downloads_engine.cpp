@@ -178,7 +178,8 @@ private slots:
             // (Whether the bytes are right is checked once the download is done.)
             if (nameTakenEarly.isEmpty() && QFile::exists(target)) {
                 const qsizetype held = readWhole(target).size();
-                if (held < big.size())
+                // An empty file there is the engine keeping the name for the download.
+                if (held > 0 && held < big.size())
                     nameTakenEarly = QStringLiteral("%1 of %2 bytes, status \"%3\", partial file there: %4")
                                          .arg(held)
                                          .arg(big.size())
