@@ -19,7 +19,9 @@ for lane in $lanes; do
       ;;
     sanitize)
       echo "== test lane: AddressSanitizer + UndefinedBehaviorSanitizer"
-      cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_BUILD_TESTS=ON \
+      generator=()
+      [ -f "$here/build-asan/CMakeCache.txt" ] || generator=(-G Ninja)
+      cmake -S "$here" -B "$here/build-asan" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_BUILD_TESTS=ON \
         -DZARVO_SANITIZE=ON -DZARVO_BUILD_HELP=ON
       cmake --build "$here/build-asan" -j"$(nproc)"
       (cd "$here/build-asan" && ctest --output-on-failure -j2 --timeout 1800) || status=1

@@ -123,7 +123,7 @@ private slots:
         setWebEngineFactory(nullptr);
         server.page(QStringLiteral("/film"),
                     "<html><head><title>Film</title><style>html, body { margin: 0; height: 100%; }</style></head>"
-                    "<body><div id=film style='width: 100%; height: 100%; background: #036'></div><script>"
+                    "<body><div id=film style='width: 100%; height: 100%; background: #036'>Film</div><script>"
                     "document.addEventListener('click', () => document.getElementById('film').requestFullscreen());"
                     "</script></body></html>");
     }

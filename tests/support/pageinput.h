@@ -1,7 +1,7 @@
 #pragma once
 // The user's clicks and keys in a page of the real engine. A page that has just loaded may not
-// take a click yet: the page counts the presses it gets, so a click is repeated only when the
-// page never saw it, never doubled.
+// take a click yet: the first click waits until the page takes input, and the page counts the
+// presses it gets, so a click is repeated only when the page never saw it, never doubled.
 
 #include "qtengine/qtwebengine.h"
 #include "support/eventwait.h"
@@ -28,6 +28,12 @@ inline bool clickPage(QWebEngineView *view, QPoint where, const std::function<bo
     runJs(page, QStringLiteral("if (window.presses === undefined) { window.presses = 0;"
                                " document.addEventListener('mousedown', () => ++window.presses, true); } 1"));
     const auto seen = [&] { return runJs(page, QStringLiteral("window.presses")) != QLatin1String("0"); };
+    // After a navigation the engine holds back the page's frames, and drops the user's input,
+    // until the page has painted some content or half a second has passed.
+    zarvo::test::waitFor([&] {
+        return runJs(page, QStringLiteral("performance.getEntriesByName('first-contentful-paint').length > 0"
+                                          " || performance.now() > 1000")) == QLatin1String("true");
+    }, 5000);
     for (int attempt = 0; attempt < 5; ++attempt) {
         QTest::mouseClick(pageInput(view), Qt::LeftButton, {}, where);
         if (zarvo::test::waitFor([&] { return done ? done() : seen(); }, 5000))
