@@ -176,9 +176,9 @@ private:
 };
 
 // A window that shows one page of the real engine; the page may send notifications.
-struct Site
+struct SiteWindow
 {
-    Site()
+    SiteWindow()
         : engine(test::engineContext(), &window)
     {
         window.resize(640, 400);
@@ -329,7 +329,7 @@ private slots:
             fake->capabilities << QStringLiteral("body-markup");
             QVERIFY(fake->own());
         }
-        Site page;
+        SiteWindow page;
         QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
         QCOMPARE(page.notify(QStringLiteral("Titel"), options), QStringLiteral("sent"));
         const std::optional<NotifyCall> call = waitForNotify(1);
@@ -362,7 +362,7 @@ private slots:
     // makes one of its own. A close on the desktop then reaches the page of the replacement.
     void sameTagReplaces()
     {
-        Site page;
+        SiteWindow page;
         QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
         page.notify(QStringLiteral("Eins"), QStringLiteral("{body: 'a', tag: 't'}"));
         const std::optional<NotifyCall> first = waitForNotify(1);
@@ -397,9 +397,9 @@ private slots:
     void clickBringsTheSitesWindowToFront()
     {
         QFETCH(bool, senderLast);
-        Site sender;
-        Site sibling;
-        Site other;
+        SiteWindow sender;
+        SiteWindow sibling;
+        SiteWindow other;
         QVERIFY(sender.open(server.url(QStringLiteral("/notify"))));
         QVERIFY(sibling.open(server.url(QStringLiteral("/notify"))));
         QVERIFY(other.open(otherServer.url(QStringLiteral("/notify"))));
@@ -433,7 +433,7 @@ private slots:
         mainWindow->Load();
         mainWindow->resize(300, 200);
         mainWindow->show();
-        Site page;
+        SiteWindow page;
         QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
         page.notify(QStringLiteral("Titel"), QStringLiteral("{body: 'Text'}"));
         const std::optional<NotifyCall> call = waitForNotify(1);
@@ -460,7 +460,7 @@ private slots:
     void closed()
     {
         QFETCH(QString, by);
-        Site page;
+        SiteWindow page;
         QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
         page.notify(QStringLiteral("Titel"), QStringLiteral("{body: 'Text', tag: 't'}"));
         const std::optional<NotifyCall> call = waitForNotify(1);
@@ -507,8 +507,8 @@ private slots:
             fake->answering = false;
             notifications().desktop().setTimeout(1000);
         }
-        Site page;
-        Site other;
+        SiteWindow page;
+        SiteWindow other;
         QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
         QVERIFY(other.open(otherServer.url(QStringLiteral("/notify"))));
         page.notify(QStringLiteral("Titel"), QStringLiteral("{body: 'Text\\nzweite Zeile', tag: 't'}"));
@@ -544,7 +544,7 @@ private slots:
     void oneLinePerPage()
     {
         fake->disown();
-        Site page;
+        SiteWindow page;
         QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
         page.notify(QStringLiteral("Eins"), QStringLiteral("{tag: 'a'}"));
         QTRY_VERIFY_WITH_TIMEOUT(page.line(), 20000);

@@ -11,6 +11,7 @@
 #include "qtengine/enginecontext.h"
 #include "qtengine/enginepage.h"
 #include "qtengine/pagepermissions.h"
+#include "chrome/sitequestions.h"
 #include "qtengine/qtwebengine.h"
 #include "secondary/frmBrowser.h"
 #include "support/httpserver.h"
@@ -114,14 +115,29 @@ QString result(WebEngine *engine)
     return runJs(pageOf(engine), QStringLiteral("window.result"));
 }
 
-PermissionBar *barOf(WebEngine *engine)
+SiteQuestions *questionsOf(WebEngine *engine)
 {
-    return pageOf(engine)->permissions()->bar();
+    return engine->widget()->window()->findChild<SiteQuestions *>();
+}
+
+QuestionBar *barOf(WebEngine *engine)
+{
+    return questionsOf(engine)->bar();
 }
 
 QString shownQuestion(WebEngine *engine)
 {
-    return pageOf(engine)->permissions()->shownQuestion();
+    return questionsOf(engine)->shownQuestion();
+}
+
+// The user answers once the bar takes a click.
+bool answer(WebEngine *engine, bool allow)
+{
+    QuestionBar *bar = barOf(engine);
+    if (!bar || !zarvo::test::waitFor([&] { return bar->isArmed(); }, 5000))
+        return false;
+    (allow ? bar->allowButton() : bar->denyButton())->click();
+    return true;
 }
 
 // The page asks as the user clicks into it (sharing the screen and locking the pointer need
@@ -246,12 +262,15 @@ private slots:
             {"mouselock", "%1 möchte den Mauszeiger ausblenden und festhalten.", "gesperrt", "Fehler:pointerlockerror"},
         };
         for (const Kind &k : kinds) {
-            QTest::addRow("%s Zulassen", k.kind) << k.kind << k.question << "Zulassen" << k.allowed << 1;
+            // Sharing the screen is allowed for the one request: never kept.
+            const bool screen = QByteArray(k.kind).startsWith("screen");
+            QTest::addRow("%s Zulassen", k.kind) << k.kind << k.question << "Zulassen" << k.allowed << (screen ? -1 : 1);
             QTest::addRow("%s Ablehnen", k.kind) << k.kind << k.question << "Ablehnen" << k.denied << 0;
         }
         // How a question ends does not depend on what it asks: two kinds suffice.
         for (const Kind &k : {kinds[0], kinds[3]}) {
-            QTest::addRow("%s Esc", k.kind) << k.kind << k.question << "Esc" << k.denied << 0;
+            // Esc dismisses the question: this request is refused, nothing is kept.
+            QTest::addRow("%s Esc", k.kind) << k.kind << k.question << "Esc" << k.denied << -1;
             QTest::addRow("%s navigated away", k.kind) << k.kind << k.question << "navigated away" << k.denied << -1;
             QTest::addRow("%s window closed", k.kind) << k.kind << k.question << "window closed" << QString() << -1;
             QTest::addRow("%s silent", k.kind) << k.kind << k.question << "silent" << k.denied << -1;
@@ -287,15 +306,16 @@ private slots:
             QCOMPARE(result(o.engine), QStringLiteral("wartet"));
             // The page goes on meanwhile.
             QCOMPARE(runJs(pageOf(o.engine), QStringLiteral("6 * 7")), QStringLiteral("42"));
-            PermissionBar *bar = barOf(o.engine);
+            QuestionBar *bar = barOf(o.engine);
             QVERIFY(bar->isVisible());
-            QCOMPARE(bar->parentWidget(), qtEngine(o.engine)->view());
-            QCOMPARE(bar->geometry().top(), 0);
+            // Over the page, as a part of the window (where a screen reader finds it).
+            QCOMPARE(bar->parentWidget(), qtEngine(o.engine)->view()->parentWidget());
+            QCOMPARE(bar->geometry().top(), o.engine->widget()->geometry().top());
             QCOMPARE(bar->width(), o.engine->widget()->width());
             if (how == QLatin1String("Zulassen")) {
-                bar->cmdAllow->click();
+                QVERIFY(answer(o.engine, true));
             } else if (how == QLatin1String("Ablehnen")) {
-                bar->cmdDeny->click();
+                QVERIFY(answer(o.engine, false));
             } else if (how == QLatin1String("Esc")) {
                 QWidget *page = qtEngine(o.engine)->view()->focusProxy();
                 page->setFocus();
@@ -348,19 +368,19 @@ private slots:
                                    "  .then(s => { s.getTracks().forEach(t => t.stop()); results.c = 'Strom'; },"
                                    "        e => results.c = e.name); 1"));
         QTRY_VERIFY_WITH_TIMEOUT(!shownQuestion(o.engine).isEmpty(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(page->permissions()->pending(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(questionsOf(o.engine)->pending(), 2, 20000);
         const bool notificationsFirst = shownQuestion(o.engine).contains(QLatin1String("Benachrichtigungen"));
 
         QWidget *pageWidget = qtEngine(o.engine)->view()->focusProxy();
         pageWidget->setFocus();
         QTest::keyClick(pageWidget, Qt::Key_Escape); // the first: "Ablehnen"
-        QTRY_COMPARE_WITH_TIMEOUT(page->permissions()->pending(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(questionsOf(o.engine)->pending(), 1, 20000);
         QVERIFY(shownQuestion(o.engine).contains(notificationsFirst ? QLatin1String("Kamera") : QLatin1String("Benachrichtigungen")));
-        barOf(o.engine)->cmdAllow->click(); // the second: "Zulassen"
+        QVERIFY(answer(o.engine, true)); // the second: "Zulassen"
         const QString expected = notificationsFirst ? QStringLiteral("denied Strom") : QStringLiteral("granted NotAllowedError");
         QTRY_COMPARE_WITH_TIMEOUT(runJs(page, QStringLiteral("results.n + ' ' + results.c")), expected, 20000);
         QVERIFY(!barOf(o.engine)->isVisible());
-        QVERIFY(!o.engine->declinePendingQuestion()); // nothing left: Esc stops the page again
+        QVERIFY(!questionsOf(o.engine)->dismiss()); // nothing left: Esc stops the page again
         QCOMPARE(ui.boxes.size(), 0);
     }
 
@@ -379,11 +399,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(loaded(o.engine), 20000);
         runJs(pageOf(o.engine), QStringLiteral("ask('notifications')"));
         QTRY_VERIFY_WITH_TIMEOUT(!shownQuestion(o.engine).isEmpty(), 20000);
-        barOf(o.engine)->cmdAllow->click();
+        QVERIFY(answer(o.engine, true));
         QTRY_COMPARE_WITH_TIMEOUT(result(o.engine), QStringLiteral("granted"), 20000);
         runJs(pageOf(o.engine), QStringLiteral("ask('camera')"));
         QTRY_VERIFY_WITH_TIMEOUT(!shownQuestion(o.engine).isEmpty(), 20000);
-        barOf(o.engine)->cmdDeny->click();
+        QVERIFY(answer(o.engine, false));
         QTRY_COMPARE_WITH_TIMEOUT(result(o.engine), QStringLiteral("Fehler:NotAllowedError"), 20000);
         const QByteArray written = [&] {
             QFile f(file);
@@ -435,7 +455,7 @@ private slots:
         runJs(pageOf(o.engine), QStringLiteral("ask('notifications')"));
         QTRY_COMPARE_WITH_TIMEOUT(shownQuestion(o.engine),
                                   QStringLiteral("%1 möchte Benachrichtigungen anzeigen.").arg(site), 20000);
-        barOf(o.engine)->cmdDeny->click();
+        QVERIFY(answer(o.engine, false));
         QTRY_COMPARE_WITH_TIMEOUT(result(o.engine), QStringLiteral("denied"), 20000);
         QCOMPARE(ui.boxes.size(), 0);
     }
@@ -463,7 +483,7 @@ private slots:
         o.engine->setSilent(false);
         runJs(pageOf(o.engine), QStringLiteral("ask('%1')").arg(kind));
         QTRY_VERIFY_WITH_TIMEOUT(!shownQuestion(o.engine).isEmpty(), 20000);
-        barOf(o.engine)->cmdDeny->click();
+        QVERIFY(answer(o.engine, false));
         QTRY_COMPARE_WITH_TIMEOUT(result(o.engine), denied, 20000);
     }
 
@@ -490,7 +510,7 @@ private slots:
         QCOMPARE(ui.boxes.size(), 1);
         QVERIFY2(ui.boxes.constFirst().text.contains(QStringLiteral("beschädigt")), qPrintable(ui.boxes.constFirst().text));
         QCOMPARE(ui.boxes.constFirst().title, QStringLiteral("Website-Berechtigungen"));
-        barOf(o.engine)->cmdAllow->click();
+        QVERIFY(answer(o.engine, true));
         QTRY_COMPARE_WITH_TIMEOUT(result(o.engine), QStringLiteral("granted"), 20000);
         QCOMPARE(ui.boxes.size(), 1);
         QFile kept(file + QStringLiteral(".defekt"));

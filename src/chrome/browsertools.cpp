@@ -3,7 +3,9 @@
 #include "core/failure.h"
 #include "engine/webengine.h"
 #include "frmFind.h"
+#include "engine/sitepermissions.h"
 #include "pagezoom.h"
+#include "sitequestions.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -34,6 +36,7 @@ BrowserTools::BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressB
     , m_engine(engine)
     , m_addressBox(addressBox)
     , m_zoom(new PageZoom(engine, std::move(title.read), std::move(title.write), this))
+    , m_questions(new SiteQuestions(engine, SitePermissions::find(), this))
     , m_stop(std::move(commands.stop))
 {
     m_zoom->watchWheel(engine->widget());
@@ -41,7 +44,8 @@ BrowserTools::BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressB
     bind(commands.back, keysFor(QKeySequence::Back, {QKeySequence(Qt::ALT | Qt::Key_Left)}));
     bind(commands.forward, keysFor(QKeySequence::Forward, {QKeySequence(Qt::ALT | Qt::Key_Right)}));
     bind(commands.home, {QKeySequence(Qt::ALT | Qt::Key_Home)});
-    bind([this] { focusAddress(); }, {QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)});
+    bind([this] { focusAddress(); }, {QKeySequence(Qt::CTRL | Qt::Key_L)});
+    bind([this] { nextPart(); }, {QKeySequence(Qt::Key_F6)});
     bindEscape(m_window);
     // A page over the whole screen is in a window of its own, where Esc brings it back.
     connect(engine, &WebEngine::fullScreenChanged, this, [this](bool fullScreen) {
@@ -86,8 +90,8 @@ void BrowserTools::escape()
         m_engine->exitFullScreen();
         return;
     }
-    // A site's question over the page is answered "Ablehnen".
-    if (m_engine && m_engine->declinePendingQuestion())
+    // A site's question over the page is dismissed: refused this once.
+    if (m_questions->dismiss())
         return;
     // The page stops loading.
     if (m_stop)
@@ -103,6 +107,12 @@ void BrowserTools::focusAddress()
         edit->selectAll();
     else if (auto *combo = qobject_cast<QComboBox *>(m_addressBox.data()); combo && combo->lineEdit())
         combo->lineEdit()->selectAll();
+}
+
+void BrowserTools::nextPart()
+{
+    if (!m_questions->focusBar())
+        focusAddress();
 }
 
 void BrowserTools::find()

@@ -16,6 +16,7 @@ class QWidget;
 namespace zarvo {
 
 class PageZoom;
+class SiteQuestions;
 class WebEngine;
 class frmFind;
 
@@ -44,8 +45,11 @@ public:
 
     BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressBox, TitlePlace title, Commands commands);
 
-    // Ctrl+L, F6: the address box, its text selected.
+    // Ctrl+L (and F6): the address box, its text selected.
     void focusAddress();
+    // F6: into a site's question when one is shown and the focus is not there yet, else the
+    // address box.
+    void nextPart();
     // Esc, in the window and over the whole screen: the first of its steps that applies.
     void escape();
     // Ctrl+F: the find window. F3 / Shift+F3: on with the text there is, or the window first.
@@ -53,6 +57,8 @@ public:
     void findAgain(bool backward);
 
     PageZoom *zoom() const { return m_zoom; }
+    // The sites' questions over the page.
+    SiteQuestions *questions() const { return m_questions; }
     frmFind *findWindow() const; // once opened
     const QList<QShortcut *> &shortcuts() const { return m_shortcuts; }
 
@@ -64,6 +70,7 @@ private:
     QPointer<WebEngine> m_engine;
     QPointer<QWidget> m_addressBox;
     PageZoom *m_zoom;
+    SiteQuestions *m_questions;
     QPointer<frmFind> m_findWindow;
     QList<QShortcut *> m_shortcuts;
     std::function<void()> m_stop;

@@ -14,7 +14,10 @@
 namespace zarvo {
 namespace {
 const QString kTitle = QStringLiteral("Website-Berechtigungen");
-constexpr int kEntryRole = Qt::UserRole;
+// Each row names its answer by site and feature: the list in the store may have changed since
+// the row was made (another window answered a question meanwhile).
+constexpr int kSiteRole = Qt::UserRole;
+constexpr int kFeatureRole = Qt::UserRole + 1;
 } // namespace
 
 frmPermissions::frmPermissions(SitePermissions &answers, QWidget *owner)
@@ -83,11 +86,11 @@ void frmPermissions::fill()
 {
     lstAnswers->clear();
     const QList<SitePermissions::Entry> entries = m_answers.entries();
-    for (int i = 0; i < entries.size(); ++i) {
-        const SitePermissions::Entry &e = entries[i];
+    for (const SitePermissions::Entry &e : entries) {
         auto *item = new QTreeWidgetItem(lstAnswers, {e.site, sitepermissions::featureName(e.feature),
                                                       e.allowed ? QStringLiteral("Zugelassen") : QStringLiteral("Abgelehnt")});
-        item->setData(0, kEntryRole, i);
+        item->setData(0, kSiteRole, e.site);
+        item->setData(0, kFeatureRole, int(e.feature));
     }
     lblEmpty->setVisible(entries.isEmpty());
     cmdRemove->setEnabled(false);
@@ -95,13 +98,11 @@ void frmPermissions::fill()
 
 void frmPermissions::cmdRemove_Click()
 {
-    const QList<SitePermissions::Entry> entries = m_answers.entries();
     QList<SitePermissions::Entry> chosen;
-    for (QTreeWidgetItem *item : lstAnswers->selectedItems()) {
-        const int i = item->data(0, kEntryRole).toInt();
-        if (i >= 0 && i < entries.size())
-            chosen.append(entries[i]);
-    }
+    for (const SitePermissions::Entry &e : m_answers.entries())
+        for (QTreeWidgetItem *item : lstAnswers->selectedItems())
+            if (item->data(0, kSiteRole).toString() == e.site && item->data(0, kFeatureRole).toInt() == int(e.feature))
+                chosen.append(e);
     const QString problem = m_answers.revoke(chosen);
     fill();
     if (!problem.isEmpty())

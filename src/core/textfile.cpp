@@ -162,7 +162,7 @@ QByteArray temporaryName(const QByteArray &name, int attempt)
 
 } // namespace
 
-void replaceAtomically(const QString &path, const QByteArray &bytes)
+void replaceAtomically(const QString &path, const QByteArray &bytes, Access access)
 {
     if (path.isEmpty())
         fail(ErrBadFileName);
@@ -181,6 +181,8 @@ void replaceAtomically(const QString &path, const QByteArray &bytes)
             fail(ErrPermission);
         keptMode = st.st_mode & 07777;
     }
+    if (access == Access::OwnerOnly)
+        keptMode = keptMode ? (*keptMode & 0700) : 0600;
     const mode_t createMode = keptMode ? 0600 : 0666;
 
     // The new content goes into a file without a name in the same directory; it gets a name

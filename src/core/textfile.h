@@ -18,10 +18,15 @@ void readPieces(const QString &path, const std::function<void(const char *data, 
 // returns fails that read, as a failing device would.
 void setReadFaultHook(std::function<int(qint64 offset)> hook);
 
+// Who may read a file written: as before (a new file as the process's mask gives it, a file
+// replaced keeps its mode), or only its owner (for what the user would not show others, such as
+// which sites may use the camera; a file that was open to others is no longer).
+enum class Access { AsBefore, OwnerOnly };
+
 // Writes to a temporary file beside the target, then renames it over the target, so that a
 // failed write leaves the previous content whole and no temporary file behind. A target that
 // is a symbolic link stays one: the file it leads to is replaced, beside that file.
-void replaceAtomically(const QString &path, const QByteArray &bytes);
+void replaceAtomically(const QString &path, const QByteArray &bytes, Access access = Access::AsBefore);
 
 // Test hook: runs once the new content is complete, right before it takes the old file's place.
 void setBeforeRenameHook(std::function<void()> hook);

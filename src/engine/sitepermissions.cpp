@@ -1,109 +1,74 @@
 #include "sitepermissions.h"
 
+#include "core/failure.h"
+#include "core/textfile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zarvo {
 namespace sitepermissions {
+namespace {
 
-QString siteOf(const QUrl &address)
+// Each feature once: its word in the file, its name in the list, its question.
+struct FeatureText
 {
-    if (!address.isValid() || address.host().isEmpty() || address.scheme().isEmpty())
-        return QString();
-    QString host = address.host(QUrl::FullyEncoded);
-    if (host.contains(QLatin1Char(':')))
-        host = QLatin1Char('[') + host + QLatin1Char(']'); // an IPv6 address
-    QString site = address.scheme().toLower() + QStringLiteral("://") + host;
-    if (address.port() != -1)
-        site += QLatin1Char(':') + QString::number(address.port());
-    return site;
+    SiteFeature feature;
+    const char *key;
+    const char *name;
+    const char *question; // %1: the site
+};
+constexpr FeatureText kFeatures[] = {
+    {SiteFeature::Notifications, "notifications", "Benachrichtigungen", "%1 möchte Benachrichtigungen anzeigen."},
+    {SiteFeature::Location, "location", "Standort", "%1 möchte Ihren Standort verwenden."},
+    {SiteFeature::Microphone, "microphone", "Mikrofon", "%1 möchte Ihr Mikrofon verwenden."},
+    {SiteFeature::Camera, "camera", "Kamera", "%1 möchte Ihre Kamera verwenden."},
+    {SiteFeature::CameraAndMicrophone, "camera+microphone", "Kamera und Mikrofon",
+     "%1 möchte Ihre Kamera und Ihr Mikrofon verwenden."},
+    {SiteFeature::Screen, "screen", "Bildschirm freigeben", "%1 möchte Ihren Bildschirm freigeben."},
+    {SiteFeature::ScreenWithSound, "screen+sound", "Bildschirm mit Ton freigeben",
+     "%1 möchte Ihren Bildschirm mit Ton freigeben."},
+    {SiteFeature::MouseLock, "mouselock", "Mauszeiger festhalten", "%1 möchte den Mauszeiger ausblenden und festhalten."},
+};
+
+const FeatureText *textOf(SiteFeature feature)
+{
+    for (const FeatureText &f : kFeatures)
+        if (f.feature == feature)
+            return &f;
+    return nullptr;
 }
 
-QString siteForQuestion(const QUrl &address)
-{
-    if (address.host().isEmpty())
-        return address.toString();
-    QString site = address.host();
-    if (address.port() != -1)
-        site += QLatin1Char(':') + QString::number(address.port());
-    return site;
-}
+} // namespace
 
 QString question(const QString &site, SiteFeature feature)
 {
-    switch (feature) {
-    case SiteFeature::Notifications:
-        return QStringLiteral("%1 möchte Benachrichtigungen anzeigen.").arg(site);
-    case SiteFeature::Location:
-        return QStringLiteral("%1 möchte Ihren Standort verwenden.").arg(site);
-    case SiteFeature::Microphone:
-        return QStringLiteral("%1 möchte Ihr Mikrofon verwenden.").arg(site);
-    case SiteFeature::Camera:
-        return QStringLiteral("%1 möchte Ihre Kamera verwenden.").arg(site);
-    case SiteFeature::CameraAndMicrophone:
-        return QStringLiteral("%1 möchte Ihre Kamera und Ihr Mikrofon verwenden.").arg(site);
-    case SiteFeature::Screen:
-        return QStringLiteral("%1 möchte Ihren Bildschirm freigeben.").arg(site);
-    case SiteFeature::ScreenWithSound:
-        return QStringLiteral("%1 möchte Ihren Bildschirm mit Ton freigeben.").arg(site);
-    case SiteFeature::MouseLock:
-        return QStringLiteral("%1 möchte den Mauszeiger ausblenden und festhalten.").arg(site);
-    }
-    return QString();
+    const FeatureText *f = textOf(feature);
+    return f ? QString::fromUtf8(f->question).arg(site) : QString();
+}
+
+bool grantMayBeKept(SiteFeature feature)
+{
+    return feature != SiteFeature::Screen && feature != SiteFeature::ScreenWithSound;
 }
 
 QString featureName(SiteFeature feature)
 {
-    switch (feature) {
-    case SiteFeature::Notifications:
-        return QStringLiteral("Benachrichtigungen");
-    case SiteFeature::Location:
-        return QStringLiteral("Standort");
-    case SiteFeature::Microphone:
-        return QStringLiteral("Mikrofon");
-    case SiteFeature::Camera:
-        return QStringLiteral("Kamera");
-    case SiteFeature::CameraAndMicrophone:
-        return QStringLiteral("Kamera und Mikrofon");
-    case SiteFeature::Screen:
-        return QStringLiteral("Bildschirm freigeben");
-    case SiteFeature::ScreenWithSound:
-        return QStringLiteral("Bildschirm mit Ton freigeben");
-    case SiteFeature::MouseLock:
-        return QStringLiteral("Mauszeiger festhalten");
-    }
-    return QString();
+    const FeatureText *f = textOf(feature);
+    return f ? QString::fromUtf8(f->name) : QString();
 }
-
-namespace {
-struct Key
-{
-    SiteFeature feature;
-    const char *key;
-};
-constexpr Key kKeys[] = {
-    {SiteFeature::Notifications, "notifications"}, {SiteFeature::Location, "location"},
-    {SiteFeature::Microphone, "microphone"},       {SiteFeature::Camera, "camera"},
-    {SiteFeature::CameraAndMicrophone, "camera+microphone"}, {SiteFeature::Screen, "screen"},
-    {SiteFeature::ScreenWithSound, "screen+sound"}, {SiteFeature::MouseLock, "mouselock"},
-};
-} // namespace
 
 QString featureKey(SiteFeature feature)
 {
-    for (const Key &k : kKeys)
-        if (k.feature == feature)
-            return QString::fromLatin1(k.key);
-    return QString();
+    const FeatureText *f = textOf(feature);
+    return f ? QString::fromLatin1(f->key) : QString();
 }
 
 std::optional<SiteFeature> featureFromKey(const QString &key)
 {
-    for (const Key &k : kKeys)
-        if (key == QLatin1String(k.key))
-            return k.feature;
+    for (const FeatureText &f : kFeatures)
+        if (key == QLatin1String(f.key))
+            return f.feature;
     return std::nullopt;
 }
 
@@ -124,17 +89,20 @@ void SitePermissions::setFileName(const QString &fileName)
     m_entries.clear();
 }
 
-QByteArray SitePermissions::format(const QList<Entry> &entries)
+QByteArray SitePermissions::format(const QList<Entry> &entries, const QList<QByteArray> &foreign)
 {
     QByteArray text = kHeader;
     for (const Entry &e : entries) {
         text += e.site.toUtf8() + '\t' + sitepermissions::featureKey(e.feature).toUtf8() + '\t'
             + (e.allowed ? kAllowed : kDenied).toUtf8() + '\n';
     }
+    for (const QByteArray &line : foreign)
+        text += line + '\n';
     return text;
 }
 
-QList<SitePermissions::Entry> SitePermissions::parse(const QByteArray &text, QList<int> *damaged)
+QList<SitePermissions::Entry> SitePermissions::parse(const QByteArray &text, QList<int> *damaged,
+                                                     QList<QByteArray> *foreign)
 {
     QList<Entry> entries;
     const QList<QByteArray> lines = text.split('\n');
@@ -145,16 +113,22 @@ QList<SitePermissions::Entry> SitePermissions::parse(const QByteArray &text, QLi
         if (raw.trimmed().isEmpty() || raw.startsWith('#'))
             continue;
         const QStringList fields = QString::fromUtf8(raw).split(QLatin1Char('\t'));
-        const auto feature = fields.size() == 3 ? sitepermissions::featureFromKey(fields[1]) : std::nullopt;
-        const bool answerReads = fields.size() == 3 && (fields[2] == kAllowed || fields[2] == kDenied);
-        const bool siteReads = fields.size() == 3 && !fields[0].isEmpty()
-            && sitepermissions::siteOf(QUrl(fields[0], QUrl::StrictMode)) == fields[0];
-        if (!feature || !answerReads || !siteReads) {
+        const bool threeFields = fields.size() == 3 && !fields[1].isEmpty();
+        const Site site = threeFields ? Site::fromKey(fields[0]) : Site();
+        const bool answerReads = threeFields && (fields[2] == kAllowed || fields[2] == kDenied);
+        const auto feature = threeFields ? sitepermissions::featureFromKey(fields[1]) : std::nullopt;
+        if (!site.isValid() || !answerReads) {
             if (damaged)
                 damaged->append(i + 1);
             continue;
         }
-        const Entry entry{fields[0], *feature, fields[2] == kAllowed};
+        if (!feature) {
+            // A feature of a later version: its answer stays in the file for that version.
+            if (foreign && !foreign->contains(raw))
+                foreign->append(raw);
+            continue;
+        }
+        const Entry entry{site.key(), *feature, fields[2] == kAllowed};
         // A later line for the same site and feature is the one that holds.
         entries.removeIf([&](const Entry &e) { return e.site == entry.site && e.feature == entry.feature; });
         entries.append(entry);
@@ -168,27 +142,25 @@ QString SitePermissions::load()
         return QString();
     m_loaded = true;
     m_entries.clear();
+    m_foreign.clear();
     if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName))
         return QString();
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray text;
+    if (const int failed = runToEnd([&] { text = textfile::readAll(m_fileName); })) {
         // Writing over a file that could not be read would lose its answers.
-        const QString why = file.errorString();
-        m_fileName.clear();
-        return QStringLiteral("Die gespeicherten Website-Berechtigungen konnten nicht gelesen werden (%1: %2). "
+        const QString name = std::exchange(m_fileName, QString());
+        return QStringLiteral("Die gespeicherten Website-Berechtigungen konnten nicht gelesen werden (%1, Fehler %2). "
                               "Antworten, die Sie jetzt geben, gelten, bis das Programm endet.")
-            .arg(QDir::toNativeSeparators(file.fileName()), why);
+            .arg(QDir::toNativeSeparators(name))
+            .arg(failed);
     }
-    const QByteArray text = file.readAll();
-    file.close();
     QList<int> damaged;
-    m_entries = parse(text, &damaged);
+    m_entries = parse(text, &damaged, &m_foreign);
     if (damaged.isEmpty())
         return QString();
     // The damaged file is kept as it is, beside the one that will be written.
     const QString copy = m_fileName + QStringLiteral(".defekt");
-    QFile::remove(copy);
-    const bool kept = QFile::copy(m_fileName, copy);
+    const bool kept = runToEnd([&] { textfile::replaceAtomically(copy, text, textfile::Access::OwnerOnly); }) == 0;
     QStringList numbers;
     for (int line : damaged.mid(0, 5))
         numbers << QString::number(line);
@@ -212,7 +184,7 @@ std::optional<bool> SitePermissions::answer(const QString &site, SiteFeature fea
 {
     load();
     for (const Entry &e : std::as_const(m_entries))
-        if (e.site == site && e.feature == feature)
+        if (e.site == site && e.feature == feature && (!e.allowed || sitepermissions::grantMayBeKept(feature)))
             return e.allowed;
     return std::nullopt;
 }
@@ -220,7 +192,7 @@ std::optional<bool> SitePermissions::answer(const QString &site, SiteFeature fea
 QString SitePermissions::remember(const QString &site, SiteFeature feature, bool allowed)
 {
     load();
-    if (site.isEmpty())
+    if (site.isEmpty() || (allowed && !sitepermissions::grantMayBeKept(feature)))
         return QString();
     m_entries.removeIf([&](const Entry &e) { return e.site == site && e.feature == feature; });
     m_entries.append({site, feature, allowed});
@@ -254,18 +226,16 @@ QString SitePermissions::save()
 {
     if (m_fileName.isEmpty())
         return QString();
-    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    QSaveFile file(m_fileName);
-    QString why;
-    if (!file.open(QIODevice::WriteOnly))
-        why = file.errorString();
-    else if (file.write(format(m_entries)) < 0 || !file.commit())
-        why = file.errorString();
-    if (why.isEmpty())
+    const int failed = runToEnd([&] {
+        QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+        textfile::replaceAtomically(m_fileName, format(m_entries, m_foreign), textfile::Access::OwnerOnly);
+    });
+    if (!failed)
         return QString();
-    return QStringLiteral("Die Website-Berechtigungen konnten nicht gespeichert werden (%1: %2). "
+    return QStringLiteral("Die Website-Berechtigungen konnten nicht gespeichert werden (%1, Fehler %2). "
                           "Die Änderung gilt, bis das Programm endet.")
-        .arg(QDir::toNativeSeparators(m_fileName), why);
+        .arg(QDir::toNativeSeparators(m_fileName))
+        .arg(failed);
 }
 
 } // namespace zarvo

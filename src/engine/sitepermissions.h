@@ -5,13 +5,16 @@
 // until the user removes it in "Website-Berechtigungen…". A private profile keeps them in
 // memory only. Problems with the file are told in German and cost nothing else: the readable
 // answers of a damaged file go on holding, and a copy of it is kept beside it; an answer that
-// cannot be written holds until the program ends.
+// cannot be written holds until the program ends. The file is the user's alone (mode 0600);
+// lines of a later version, for features this one does not know, are kept as they are.
+// Allowing a site to share the screen holds for that one request: it is never kept, and such
+// an answer in the file is passed over; a refusal is kept like any other.
 
 #include "core/current.h"
+#include "site.h"
 
 #include <QList>
 #include <QString>
-#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -30,13 +33,11 @@ enum class SiteFeature {
 };
 
 namespace sitepermissions {
-// The site of an address as the answers are kept: "scheme://host" with ":port" when the
-// address names one; empty for an address without a host.
-QString siteOf(const QUrl &address);
-// The site as the question names it: host, with ":port" when the address names one.
-QString siteForQuestion(const QUrl &address);
 // "127.0.0.1:8080 möchte Ihren Standort verwenden."
 QString question(const QString &site, SiteFeature feature);
+// Whether a "Zulassen" may be kept for the site: not for sharing the screen, which a site could
+// otherwise start again at any click without anyone asking.
+bool grantMayBeKept(SiteFeature feature);
 // What the dialog lists: "Standort", "Kamera und Mikrofon", ...
 QString featureName(SiteFeature feature);
 // The word in the file, and back.
@@ -81,10 +82,11 @@ public:
     // Every answer, in the order given.
     QList<Entry> entries();
 
-    // The file's text for a list of answers, and the answers of a file's text; lines that do
-    // not read go to damaged (their numbers, from 1).
-    static QByteArray format(const QList<Entry> &entries);
-    static QList<Entry> parse(const QByteArray &text, QList<int> *damaged);
+    // The file's text for a list of answers (and the lines of a later version kept), and the
+    // answers of a file's text; lines that do not read go to damaged (their numbers, from 1),
+    // well-formed lines for a feature this version does not know to foreign.
+    static QByteArray format(const QList<Entry> &entries, const QList<QByteArray> &foreign = {});
+    static QList<Entry> parse(const QByteArray &text, QList<int> *damaged, QList<QByteArray> *foreign = nullptr);
 
 private:
     QString save();
@@ -92,6 +94,7 @@ private:
     QString m_fileName;
     bool m_loaded = false;
     QList<Entry> m_entries;
+    QList<QByteArray> m_foreign;
     std::function<void(const Entry &)> m_revoked;
 };
 

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace zarvo {
 
+class PermissionRequest;
+
 class WebEngine : public QObject
 {
     Q_OBJECT
@@ -38,10 +40,6 @@ public:
     virtual bool Busy() const = 0;
     virtual bool Silent() const = 0;
     virtual void setSilent(bool silent) = 0;
-
-    // The site's question that the window shows over the page (may it use the location, ...),
-    // if any, is answered "Ablehnen"; true when there was one.
-    virtual bool declinePendingQuestion() { return false; }
 
     // The page's zoom factor: 1.0 shows it at 100 %.
     virtual double zoomFactor() const = 0;
@@ -85,6 +83,12 @@ signals:
     void NavigateError(const QString &URL, int StatusCode);
     // The page has gone onto the whole screen, or come back.
     void fullScreenChanged(bool fullScreen);
+    // The page asks for a permission (engine/permissionrequest.h), from the event loop. A
+    // request nobody takes is refused; one of a document that has gone meanwhile is withdrawn.
+    void permissionRequested(zarvo::PermissionRequest *request);
+    // The document shown goes (a navigation begins, the page goes): what was granted to it
+    // ends with it.
+    void documentLeft();
 
 protected:
     // Runs the new-window handler; returns the engine that takes the request, or nullptr.

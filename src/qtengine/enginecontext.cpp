@@ -29,10 +29,7 @@ void QtEngineContext::forget(const SitePermissions::Entry &entry)
     m_pages.removeAll(nullptr);
     if (m_pages.isEmpty())
         return;
-    for (const QWebEnginePage::Feature feature :
-         {QWebEnginePage::Notifications, QWebEnginePage::Geolocation, QWebEnginePage::MediaAudioCapture,
-          QWebEnginePage::MediaVideoCapture, QWebEnginePage::MediaAudioVideoCapture, QWebEnginePage::MouseLock,
-          QWebEnginePage::DesktopVideoCapture, QWebEnginePage::DesktopAudioVideoCapture}) {
+    for (const QWebEnginePage::Feature feature : pagepermissions::engineFeatures()) {
         if (pagepermissions::siteFeature(feature) == entry.feature)
             m_pages.constFirst()->setFeaturePermission(QUrl(entry.site), feature, QWebEnginePage::PermissionUnknown);
     }

@@ -1,6 +1,5 @@
 #include "enginepage.h"
 
-#include "engine/sitepermissions.h"
 #include "forms/ui.h"
 #include "pagepermissions.h"
 
@@ -73,23 +72,15 @@ QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QObject *parent)
     settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
     connect(this, &QWebEnginePage::featurePermissionRequested, m_permissions, &PagePermissions::request);
     connect(this, &QWebEnginePage::featurePermissionRequestCanceled, m_permissions, &PagePermissions::cancel);
-    // A question of the document that goes is answered as it goes.
-    connect(this, &QWebEnginePage::loadStarted, m_permissions, &PagePermissions::declineAll);
+    // A request of the document that goes is answered as it goes.
+    connect(this, &QWebEnginePage::loadStarted, m_permissions, &PagePermissions::documentLeaves);
+    connect(this, &QWebEnginePage::loadFinished, m_permissions, &PagePermissions::navigationEnded);
 }
 
 QtEnginePage::~QtEnginePage()
 {
-    // The engine still runs here: a question still open gets its answer.
-    m_permissions->declineAll();
-}
-
-void QtEnginePage::answerPermission(const QUrl &origin, QWebEnginePage::Feature feature, bool granted)
-{
-    setFeaturePermission(origin, feature, granted ? PermissionGrantedByUser : PermissionDeniedByUser);
-    SitePermissions *answers = SitePermissions::find();
-    if (!answers || !answers->answer(sitepermissions::siteOf(origin), pagepermissions::siteFeature(feature)))
-        setFeaturePermission(origin, feature, PermissionUnknown);
-    emit permissionAnswered(origin, feature, granted);
+    // The engine still runs here: a request still open gets its answer.
+    m_permissions->documentLeaves();
 }
 
 void QtEnginePage::newDocument()

@@ -42,15 +42,11 @@ public:
     // reported again.
     void newDocument();
 
-    // Every answer to a site's question for a permission goes through here, whoever gives it
-    // (the user in the bar, an answer kept from before, a silent page, a page that navigates
-    // away): the engine gets it at once. What is not kept for the site, the engine forgets again,
-    // so that the next request asks.
-    void answerPermission(const QUrl &origin, QWebEnginePage::Feature feature, bool granted);
-    // The site's questions for permissions, shown over the top edge of the page.
+    // The page's requests for permissions, raised to the window that shows the page.
     PagePermissions *permissions() const { return m_permissions; }
 
 signals:
+    // The engine got the answer to a request for a permission, whoever gave it.
     void permissionAnswered(const QUrl &origin, QWebEnginePage::Feature feature, bool granted);
     // The page's "beforeunload" handler wants the user asked whether to leave it (for a
     // navigation, or a request to close): the question is open; it has been answered.

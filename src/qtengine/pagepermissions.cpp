@@ -1,15 +1,9 @@
 #include "pagepermissions.h"
 
+#include "engine/permissionrequest.h"
 #include "enginepage.h"
-#include "forms/ui.h"
 
-#include <QEvent>
 #include <QGeoPositionInfoSource>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
-#include <QWebEngineView>
 
 namespace zarvo {
 namespace pagepermissions {
@@ -37,6 +31,17 @@ SiteFeature siteFeature(QWebEnginePage::Feature feature)
     return SiteFeature::Notifications;
 }
 
+const QList<QWebEnginePage::Feature> &engineFeatures()
+{
+    static const QList<QWebEnginePage::Feature> features = {
+        QWebEnginePage::Notifications,          QWebEnginePage::Geolocation,
+        QWebEnginePage::MediaAudioCapture,      QWebEnginePage::MediaVideoCapture,
+        QWebEnginePage::MediaAudioVideoCapture, QWebEnginePage::MouseLock,
+        QWebEnginePage::DesktopVideoCapture,    QWebEnginePage::DesktopAudioVideoCapture,
+    };
+    return features;
+}
+
 std::optional<QString> unavailable(QWebEnginePage::Feature feature)
 {
     // The engine finds the location through Qt Positioning, and asks first: without a source
@@ -54,188 +59,94 @@ std::optional<QString> unavailable(QWebEnginePage::Feature feature)
 
 } // namespace pagepermissions
 
-namespace {
-const QString kTitle = QStringLiteral("Website-Berechtigungen");
-
-SitePermissions *store()
-{
-    return SitePermissions::find();
-}
-
-void tell(const QString &message)
-{
-    if (!message.isEmpty())
-        boxes().messageBox(message, kTitle, MsgIcon::Warning);
-}
-} // namespace
-
-PermissionBar::PermissionBar(QWidget *view)
-    : QFrame(view)
-{
-    setObjectName(QStringLiteral("permissionBar"));
-    setAccessibleName(kTitle);
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc4));
-    p.setColor(QPalette::WindowText, Qt::black);
-    setPalette(p);
-    lblQuestion = new QLabel(this);
-    lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
-    lblQuestion->setTextFormat(Qt::PlainText);
-    lblQuestion->setWordWrap(true);
-    cmdAllow = new QPushButton(QStringLiteral("Zulassen"), this);
-    cmdAllow->setObjectName(QStringLiteral("cmdAllow"));
-    cmdDeny = new QPushButton(QStringLiteral("Ablehnen"), this);
-    cmdDeny->setObjectName(QStringLiteral("cmdDeny"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->addWidget(lblQuestion, 1);
-    row->addWidget(cmdAllow);
-    row->addWidget(cmdDeny);
-    connect(cmdAllow, &QPushButton::clicked, this, [this] { emit answered(true); });
-    connect(cmdDeny, &QPushButton::clicked, this, [this] { emit answered(false); });
-    view->installEventFilter(this);
-    hide();
-}
-
-void PermissionBar::ask(const QString &question)
-{
-    lblQuestion->setText(question);
-    place();
-    show();
-    raise();
-}
-
-void PermissionBar::place()
-{
-    if (QWidget *view = parentWidget()) {
-        const int width = view->width();
-        setGeometry(0, 0, width, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    }
-}
-
-bool PermissionBar::eventFilter(QObject *watched, QEvent *event)
-{
-    // The view sizes the page to itself and may put a new page surface over the bar.
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
-        place();
-        if (isVisible())
-            raise();
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
 PagePermissions::PagePermissions(QtEnginePage *page)
     : QObject(page)
     , m_page(page)
 {
 }
 
-PagePermissions::~PagePermissions()
+PagePermissions::~PagePermissions() = default;
+
+void PagePermissions::give(const QUrl &origin, QWebEnginePage::Feature feature, bool allowed, bool keep)
 {
-    delete m_bar.data();
+    m_page->setFeaturePermission(origin, feature,
+                                 allowed ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
+    // The engine would give the same answer again without asking; what is not kept for the
+    // site, it forgets at once, so that the next request is asked.
+    if (!keep)
+        m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionUnknown);
+    emit m_page->permissionAnswered(origin, feature, allowed);
+}
+
+bool PagePermissions::madeByGoingDocument(const QUrl &origin) const
+{
+    if (!m_leavingFrom)
+        return false;
+    // While a navigation runs, the document that asks may be the one going: only a request of
+    // the site the window already shows the next address of is taken.
+    const QUrl now = m_page->url();
+    return now == *m_leavingFrom || !(Site::of(origin) == Site::of(now));
 }
 
 void PagePermissions::request(const QUrl &origin, QWebEnginePage::Feature feature)
 {
-    // Answered from the event loop, where a message box cannot upset the engine; a page that
-    // goes meanwhile takes its request along.
-    QMetaObject::invokeMethod(this, [this, origin, feature] { decide({origin, feature}); }, Qt::QueuedConnection);
-}
-
-void PagePermissions::decide(const Question &question)
-{
-    if (m_page->silent()) {
-        m_page->answerPermission(question.origin, question.feature, false);
+    if (pagepermissions::unavailable(feature) || madeByGoingDocument(origin)) {
+        give(origin, feature, false, false);
         return;
     }
-    if (pagepermissions::unavailable(question.feature)) {
-        m_page->answerPermission(question.origin, question.feature, false);
-        return;
-    }
-    if (SitePermissions *answers = store()) {
-        tell(answers->load());
-        const auto kept = answers->answer(sitepermissions::siteOf(question.origin),
-                                          pagepermissions::siteFeature(question.feature));
-        if (kept) {
-            m_page->answerPermission(question.origin, question.feature, *kept);
-            return;
-        }
-    }
-    for (const Question &waiting : std::as_const(m_queue))
-        if (waiting.origin == question.origin && waiting.feature == question.feature)
-            return; // one answer answers both
-    m_queue.append(question);
-    if (m_queue.size() == 1)
-        showNext();
+    const Site site = Site::of(m_page->url());
+    const QPointer<QtEnginePage> page(m_page);
+    auto *request = new PermissionRequest(
+        pagepermissions::siteFeature(feature), site,
+        [this, page, origin, feature, site](bool allowed, bool keep) {
+            if (page)
+                give(origin, feature, allowed, keep && Site::of(origin) == site);
+        },
+        this);
+    m_open.append({request, origin, feature});
+    connect(request, &PermissionRequest::ended, this, [this, request] {
+        m_open.removeIf([request](const Open &o) { return !o.request || o.request == request; });
+    });
+    // Raised from the event loop, where the window may show a box without upsetting the engine.
+    const QPointer<PermissionRequest> raised(request);
+    QMetaObject::invokeMethod(
+        this,
+        [this, raised] {
+            if (raised && raised->isOpen())
+                emit this->raised(raised);
+        },
+        Qt::QueuedConnection);
 }
 
 void PagePermissions::cancel(const QUrl &origin, QWebEnginePage::Feature feature)
 {
-    const bool shown = !m_queue.isEmpty() && m_queue.constFirst().origin == origin && m_queue.constFirst().feature == feature;
-    m_queue.removeIf([&](const Question &q) { return q.origin == origin && q.feature == feature; });
-    if (shown)
-        showNext();
+    const QList<Open> open = m_open;
+    for (const Open &o : open)
+        if (o.request && o.origin == origin && o.feature == feature)
+            o.request->withdraw();
 }
 
-bool PagePermissions::declineShown()
+void PagePermissions::documentLeaves()
 {
-    if (m_queue.isEmpty() || !m_bar || !m_bar->isVisible())
-        return false;
-    answerShown(false);
-    return true;
+    if (!m_leavingFrom)
+        m_leavingFrom = m_page->url();
+    const QList<Open> open = std::exchange(m_open, {});
+    for (const Open &o : open)
+        if (o.request)
+            o.request->answer(false, false);
 }
 
-void PagePermissions::declineAll()
+void PagePermissions::navigationEnded()
 {
-    const QList<Question> open = std::exchange(m_queue, {});
-    if (m_bar)
-        m_bar->hide();
-    for (const Question &q : open)
-        m_page->answerPermission(q.origin, q.feature, false);
+    m_leavingFrom.reset();
 }
 
-QString PagePermissions::shownQuestion() const
+int PagePermissions::open() const
 {
-    return m_bar && m_bar->isVisible() ? m_bar->lblQuestion->text() : QString();
-}
-
-void PagePermissions::answerShown(bool allowed)
-{
-    if (m_queue.isEmpty())
-        return;
-    const Question question = m_queue.takeFirst();
-    // Kept first, so that the engine's own memory of the answer follows what is kept.
-    QString problem;
-    if (SitePermissions *answers = store())
-        problem = answers->remember(sitepermissions::siteOf(question.origin),
-                                    pagepermissions::siteFeature(question.feature), allowed);
-    m_page->answerPermission(question.origin, question.feature, allowed);
-    showNext();
-    // Told from the event loop, not inside the click on the bar, which may go with its window
-    // while the box is open.
-    if (!problem.isEmpty())
-        QTimer::singleShot(0, [problem] { tell(problem); });
-}
-
-void PagePermissions::showNext()
-{
-    if (m_queue.isEmpty()) {
-        if (m_bar)
-            m_bar->hide();
-        return;
-    }
-    if (!m_bar) {
-        QWidget *view = QWebEngineView::forPage(m_page);
-        if (!view)
-            return; // asked again once a view shows the page
-        m_bar = new PermissionBar(view);
-        connect(m_bar, &PermissionBar::answered, this, &PagePermissions::answerShown);
-    }
-    const Question &next = m_queue.constFirst();
-    m_bar->ask(sitepermissions::question(sitepermissions::siteForQuestion(next.origin),
-                                         pagepermissions::siteFeature(next.feature)));
+    int n = 0;
+    for (const Open &o : m_open)
+        n += o.request && o.request->isOpen();
+    return n;
 }
 
 } // namespace zarvo

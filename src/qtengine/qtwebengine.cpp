@@ -1,6 +1,7 @@
 #include "qtwebengine.h"
 
 #include "core/failure.h"
+#include "engine/permissionrequest.h"
 #include "engine/addressrules.h"
 #include "enginecontext.h"
 #include "enginepage.h"
@@ -86,6 +87,16 @@ QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     connect(m_load, &LoadState::documentComplete, this, &WebEngine::DocumentComplete, queued);
     connect(m_load, &LoadState::navigateError, this, &WebEngine::NavigateError, queued);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &QtWebEngine::takeNewWindowRequest);
+    connect(m_page->permissions(), &PagePermissions::raised, this, &QtWebEngine::raisePermissionRequest);
+    connect(m_page, &QWebEnginePage::loadStarted, this, &WebEngine::documentLeft, queued);
+}
+
+void QtWebEngine::raisePermissionRequest(PermissionRequest *request)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&WebEngine::permissionRequested)))
+        emit permissionRequested(request);
+    else
+        request->answer(false, false); // no window asks for this engine
 }
 
 QtWebEngine::~QtWebEngine()
@@ -104,8 +115,8 @@ void QtWebEngine::releasePage()
             const QSignalBlocker quiet(this);
             m_printing->finish();
         }
-        // A question still open is answered while the page can still pass it on.
-        m_page->permissions()->declineAll();
+        // A request still open is answered while the page can still pass it on.
+        m_page->permissions()->documentLeaves();
         if (m_view)
             m_view->setPage(nullptr);
         delete m_page.data();
@@ -229,11 +240,6 @@ bool QtWebEngine::Busy() const
 bool QtWebEngine::Silent() const
 {
     return m_page && m_page->silent();
-}
-
-bool QtWebEngine::declinePendingQuestion()
-{
-    return m_page && m_page->permissions()->declineShown();
 }
 
 void QtWebEngine::setSilent(bool silent)

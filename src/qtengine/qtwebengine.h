@@ -42,7 +42,6 @@ public:
     bool Busy() const override;
     bool Silent() const override;
     void setSilent(bool silent) override;
-    bool declinePendingQuestion() override;
     double zoomFactor() const override;
     void setZoomFactor(double factor) override;
     void findText(const QString &text, bool backward, bool caseSensitive, FindDone done) override;
@@ -66,6 +65,7 @@ protected:
 private:
     bool handlesNavigateError() const;
     void takeNewWindowRequest(QWebEngineNewWindowRequest &request);
+    void raisePermissionRequest(PermissionRequest *request);
 
     // The view and the engine are siblings in the window; Qt may delete either first.
     QPointer<QWebEngineView> m_view;

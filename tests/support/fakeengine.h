@@ -3,10 +3,13 @@
 // a test asks for.
 
 #include "core/failure.h"
+#include "engine/permissionrequest.h"
 #include "engine/webengine.h"
 #include "forms/forms.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 namespace zarvo::test {
@@ -23,7 +26,12 @@ public:
         m_widget->setFocusPolicy(Qt::StrongFocus);
         all().append(this);
     }
-    ~FakeEngine() override { all().removeAll(this); }
+    ~FakeEngine() override
+    {
+        all().removeAll(this);
+        // Requests still open go with the page, refused, while the answers can still be noted.
+        qDeleteAll(findChildren<PermissionRequest *>(QString(), Qt::FindDirectChildrenOnly));
+    }
 
     // Every fake engine alive, oldest first.
     static QList<FakeEngine *> &all()
@@ -82,6 +90,10 @@ public:
             done(text.isEmpty() ? 0 : findActive, text.isEmpty() ? 0 : findMatches);
     }
 
+    bool isFullScreen() const override { return fullScreenWindow != nullptr; }
+    void exitFullScreen() override { calls.append(QStringLiteral("ExitFullScreen")); }
+    QWidget *fullScreenWidget() const override { return fullScreenWindow; }
+
     // Scripted events
     void raiseLoadStarted() { emit loadStarted(); }
     void raiseLoadFinished() { emit loadFinished(); }
@@ -89,6 +101,30 @@ public:
     void raiseDocumentComplete(const QString &url) { emit DocumentComplete(url); }
     void raiseNavigateError(const QString &url, int code) { emit NavigateError(url, code); }
     WebEngine *raiseNewWindow() { return requestNewWindow(); }
+    // A page of address asks for feature; what it gets goes to permissionAnswers
+    // ("camera zugelassen", with " behalten" when the engine may give it again unasked).
+    QPointer<PermissionRequest> raisePermission(SiteFeature feature, const QString &address)
+    {
+        const QString key = sitepermissions::featureKey(feature);
+        QStringList *log = permissionLog ? permissionLog : &permissionAnswers;
+        auto *request = new PermissionRequest(
+            feature, Site::of(QUrl(address)),
+            [log, key](bool allowed, bool keep) {
+                log->append(key + (allowed ? QStringLiteral(" zugelassen") : QStringLiteral(" abgelehnt"))
+                                         + (keep ? QStringLiteral(" behalten") : QString()));
+            },
+            this);
+        const QPointer<PermissionRequest> held(request);
+        emit permissionRequested(request);
+        return held;
+    }
+    void raiseDocumentLeft() { emit documentLeft(); }
+    // The page goes onto the whole screen in window, or comes back (nullptr).
+    void raiseFullScreen(QWidget *window)
+    {
+        fullScreenWindow = window;
+        emit fullScreenChanged(window != nullptr);
+    }
 
     QStringList calls;
     QString locationURL;
@@ -100,6 +136,9 @@ public:
     double zoom = 1.0;
     int findActive = 0;  // what findText answers
     int findMatches = 0;
+    QStringList permissionAnswers;
+    QStringList *permissionLog = nullptr; // where the answers go instead, to outlive the engine
+    QWidget *fullScreenWindow = nullptr;
 
 private:
     QWidget *m_widget;
