@@ -189,6 +189,18 @@ private slots:
         held.hold = true;
         server.route(QStringLiteral("/haengt"), held);
         site = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        // A page that embeds a frame of another site (localhost is not 127.0.0.1), which asks
+        // for the camera as it loads and tells the page what it got.
+        server.page(QStringLiteral("/mit-rahmen"),
+                    QStringLiteral("<html><head><title>Fragen</title></head><body><script>window.result = 'wartet';"
+                                   "window.onmessage = e => { window.result = e.data; };</script>"
+                                   "<iframe allow=\"camera\" src=\"http://localhost:%1/rahmen\"></iframe></body></html>")
+                        .arg(server.port())
+                        .toUtf8());
+        server.page(QStringLiteral("/rahmen"),
+                    "<html><body>Rahmen<script>navigator.mediaDevices.getUserMedia({video: true}).then("
+                    "s => { s.getTracks().forEach(t => t.stop()); parent.postMessage('Strom', '*'); },"
+                    "e => parent.postMessage('Fehler:' + e.name, '*'));</script></body></html>");
     }
     void init() { forgetEverything(); }
     void cleanup()
@@ -344,6 +356,55 @@ private slots:
         QCOMPARE(answer.has_value(), kept >= 0);
         if (answer)
             QCOMPARE(*answer, kept == 1);
+    }
+
+    // A frame of another site asks under the name of the page that embeds it: the page chose
+    // the frame, and the user knows the page. The answer is kept for the page's site.
+    void aFrameAsksUnderThePagesName()
+    {
+        if (!qEnvironmentVariableIsEmpty("ZARVO_TEST_NO_FAKE_MEDIA"))
+            QSKIP("without media devices only nothingToGive runs");
+        TestEnv env;
+        RecordingUi ui;
+        Opened o = open(false, server.url(QStringLiteral("/mit-rahmen")), env);
+        QTRY_COMPARE_WITH_TIMEOUT(shownQuestion(o.engine), QStringLiteral("%1 möchte Ihre Kamera verwenden.").arg(site), 20000);
+        QVERIFY(answer(o.engine, true));
+        QTRY_COMPARE_WITH_TIMEOUT(result(o.engine), QStringLiteral("Strom"), 20000);
+        const QString page = server.url(QString());
+        QCOMPARE(test::engineContext().sitePermissions().answer(page, SiteFeature::Camera), std::optional<bool>(true));
+        QCOMPARE(test::engineContext().sitePermissions().entries().size(), 1);
+        // Embedded again, the frame gets the page's answer at once.
+        o.engine->Refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(result(o.engine) == QLatin1String("Strom") && !o.engine->Busy(), 20000);
+        QCOMPARE(shownQuestion(o.engine), QString());
+        QCOMPARE(ui.boxes.size(), 0);
+    }
+
+    // Sharing the screen is asked every time, and while the page may share it the window says
+    // so, until the page goes.
+    void theScreenIsAskedEveryTime()
+    {
+        if (!qEnvironmentVariableIsEmpty("ZARVO_TEST_NO_FAKE_MEDIA"))
+            QSKIP("without media devices only nothingToGive runs");
+        TestEnv env;
+        RecordingUi ui;
+        Opened o = open(true, server.url(QStringLiteral("/fragen")), env);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(o.engine), 20000);
+        const QRegularExpression settled(QStringLiteral("^(Strom|Fehler:NotReadableError)$"));
+        for (int time = 0; time < 2; ++time) {
+            runJs(pageOf(o.engine), QStringLiteral("window.result = ''; window.next = ''; 1"));
+            QVERIFY(askByClick(o.engine, QStringLiteral("screen")));
+            QTRY_COMPARE_WITH_TIMEOUT(shownQuestion(o.engine),
+                                      QStringLiteral("%1 möchte Ihren Bildschirm freigeben.").arg(site), 20000);
+            QVERIFY(answer(o.engine, true));
+            QTRY_VERIFY_WITH_TIMEOUT(settled.match(result(o.engine)).hasMatch(), 20000);
+            QLabel *sharing = questionsOf(o.engine)->sharingLine();
+            QVERIFY(sharing && sharing->isVisible());
+            QCOMPARE(sharing->text(), QStringLiteral("Bildschirm wird geteilt"));
+        }
+        o.engine->Navigate(server.url(QStringLiteral("/anderes")));
+        QTRY_VERIFY_WITH_TIMEOUT(!questionsOf(o.engine)->sharingLine()->isVisible(), 20000);
+        QCOMPARE(test::engineContext().sitePermissions().entries().size(), 0);
     }
 
     // Several questions wait behind each other, one shown at a time, in either window; Esc
