@@ -571,7 +571,7 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("shownTitle");
         QTest::addColumn<QString>("shownBody");
-        const QString markup = QStringLiteral("x <img src=\"/dev/zero\"> &amp; <b>fett</b>");
+        const QString markup = QStringLiteral("x <img src=\"/nicht/da.png\"> &amp; <b>fett</b>");
         const QString ellipsis = QStringLiteral("…");
         const QString emoji = QStringLiteral("😀");
         for (bool line : {false, true}) {

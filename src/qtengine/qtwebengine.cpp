@@ -10,6 +10,7 @@
 #include "loadstate.h"
 #include "pagepermissions.h"
 #include "pageclose.h"
+#include "plaintooltip.h"
 #include "printing.h"
 
 #include <QMetaMethod>
@@ -33,6 +34,7 @@ public:
         : QWebEngineView(parent)
         , m_engine(engine)
     {
+        keepToolTipsPlain(this);
     }
     ~EngineView() override
     {
