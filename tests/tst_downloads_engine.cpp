@@ -39,6 +39,7 @@ using namespace zarvo::test;
 namespace {
 
 constexpr int kWait = 30000;
+const QString kMarkupName = QStringLiteral("x <img src=\"x\"> <b>fett<b> &amp;.txt"); // no "/" in a name
 
 // The small disk: its folder, or why there is none.
 QString g_smallDisk;
@@ -132,6 +133,9 @@ private slots:
         fast.chunkIntervalMs = 5;
         server.route(QStringLiteral("/gross.bin"), fast);
         server.route(QStringLiteral("/klein.bin"), attachment("klein"));
+        HttpServer::Response markup = attachment("fett");
+        markup.headers = {{"Content-Disposition", "attachment; filename=\"" + kMarkupName.toUtf8() + "\""}};
+        server.route(QStringLiteral("/markup.txt"), markup);
     }
     void init() { ui.emplace(); }
     void cleanup()
@@ -292,6 +296,27 @@ private slots:
         QVERIFY(!row->cmdOpen->isEnabled());
         // The engine may still be letting go of its file: wait for the folder to be empty.
         QTRY_VERIFY2_WITH_TIMEOUT(listing(folder).isEmpty(), qPrintable(listing(folder)), kWait);
+    }
+
+    // The server's name for the file, kept by the user, is shown as the text it is, not as
+    // markup.
+    void markupInTheNameIsText()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(kMarkupName);
+        ui->saveAnswers.enqueue(target);
+        QWidget host;
+        QtWebEngine engine(test::engineContext(), &host);
+        engine.Navigate(server.url(QStringLiteral("/markup.txt")));
+
+        DownloadRow *row = waitForRow(1);
+        QVERIFY(row);
+        QCOMPARE(ui->events.size(), 1);
+        QVERIFY2(ui->events.at(0).endsWith(QLatin1Char('/') + kMarkupName), qPrintable(ui->events.at(0))); // offered as the server named it
+        QCOMPARE(row->lblName->text(), kMarkupName);
+        QCOMPARE(row->lblName->textFormat(), Qt::PlainText);
+        QTRY_COMPARE_WITH_TIMEOUT(row->lblStatus->text(), QStringLiteral("Fertig"), kWait);
+        QCOMPARE(readWhole(target), QByteArray("fett"));
     }
 
 private:

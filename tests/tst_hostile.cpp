@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +31,8 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -41,6 +44,19 @@ using namespace zarvo;
 using namespace zarvo::test;
 
 namespace {
+
+// The file named does not exist: a tooltip read as markup would try to load it.
+const QString kTipMarkup = QStringLiteral("x <img src=\"/nicht/da.png\"> <b>fett</b> &amp;");
+
+// A tooltip as Qt shows it: read as markup when it looks like markup.
+QString shownAsToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
 
 const QString kLoadFailed = QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen");
 
@@ -114,6 +130,9 @@ private slots:
                     "<html><head><title>Endlos</title></head><body><script>"
                     "alert('<b>noch einmal</b>'); setTimeout(function () { location.reload(); }, 50);"
                     "</script></body></html>");
+        server.page(QStringLiteral("/tip"), "<html><head><title>Tip</title></head><body style='margin: 0'>"
+                    "<div title='" + kTipMarkup.toHtmlEscaped().toUtf8()
+                        + "' style='width: 400px; height: 300px'>Zeigen</div></body></html>");
         server.page(QStringLiteral("/titel"),
                     "<html><head><title>&lt;b&gt;fett&lt;/b&gt; &lt;img src=/injected-title onerror=alert(1)&gt; "
                     "&amp;amp; &quot;</title></head><body>Titel mit Markup</body></html>");
@@ -271,6 +290,29 @@ private slots:
         QCOMPARE(secondary.windowHandle() ? secondary.windowHandle()->title() : title, title);
         QCOMPARE(injectedRequests(server), QStringList());
         QCOMPARE(ui.boxes.size(), 0);
+    }
+
+    // An element's title, which the engine hands to the window's view as its tooltip, shows
+    // as the text it is: Qt would read "<img src=...>" in a tooltip and load the file.
+    void markupInAnElementsTooltipIsText()
+    {
+        TestEnv env;
+        RecordingUi ui;
+        frmMain *w = openStartupWindow(env, QStringLiteral("/tip"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Tip")), 20000);
+        QWebEngineView *view = engineOf<QtWebEngine>(w)->view();
+        clickInto(engineOf<QtWebEngine>(w), QPoint(50, 50));
+        // The mouse moves over the element until the engine has handed over its title.
+        QPoint at(60, 60);
+        QVERIFY(zarvo::test::waitFor([&] {
+            QTest::mouseMove(pageInput(view), at += QPoint(1, 0));
+            return !view->toolTip().isEmpty();
+        }, 20000));
+        QHelpEvent hover(QEvent::ToolTip, at, view->mapToGlobal(at));
+        QApplication::sendEvent(view, &hover);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(shownAsToolTip(QToolTip::text()), kTipMarkup);
+        QToolTip::hideText();
     }
 
     // A failed address carrying markup ends on the error page as text: nothing in it runs and

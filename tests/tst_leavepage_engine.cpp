@@ -2,8 +2,8 @@
 // asked "Diese Seite verlassen?" before another address, a link, back or reload replaces it, and
 // before its window closes, by the close box or "&Beenden" (which asks every page it takes
 // along, before the question about running downloads). "Bleiben" keeps window, page and
-// input. A silent page, a stop request from the desktop and a page that does not answer keep
-// no window open.
+// input. A silent page, a stop request from the desktop, a page that does not answer and a page
+// that asks the question itself without end keep no window open.
 
 #include "app/application.h"
 #include "browser/frmMain.h"
@@ -23,11 +23,16 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -38,6 +43,7 @@
 #include <QToolButton>
 #include <QWebEngineView>
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -78,6 +84,46 @@ bool typeIntoForm(Form *window)
     return typeIntoPage(engineOf(window)->view(), kInText, QStringLiteral("text"), kTyped);
 }
 
+// The program's own leave box, answered from inside it as the user would: "Verlassen", with
+// "Keine weiteren Dialoge von dieser Seite anzeigen" ticked from the box tickFrom on; or a stop
+// request from the desktop comes while it is open.
+struct LeaveBoxUi : RecordingUi
+{
+    int tickFrom = 0; // 0: never
+    bool stopRequest = false;
+    QStringList checkBoxes; // each box's check box text, in turn
+    QObject context; // a look at a box still to come goes with the recorder
+
+    bool leavePage(QWidget *parent, bool *stopFurther) override
+    {
+        events.append(QStringLiteral("leave"));
+        answerTheBox();
+        return qtFacilities().pageDialogs.leavePage(parent, stopFurther);
+    }
+
+    void answerTheBox()
+    {
+        QTimer::singleShot(0, &context, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) {
+                answerTheBox();
+                return;
+            }
+            checkBoxes << (box->checkBox() ? box->checkBox()->text() : QString());
+            if (stopRequest) {
+                ::kill(::getpid(), SIGTERM);
+                return;
+            }
+            if (box->checkBox())
+                box->checkBox()->setChecked(tickFrom > 0 && checkBoxes.size() >= tickFrom);
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == QLatin1String("Verlassen"))
+                    button->click();
+            }
+        });
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -87,7 +133,7 @@ class tst_leavepage_engine : public QObject
     Q_OBJECT
 
     HttpServer server;
-    std::optional<RecordingUi> ui;
+    std::unique_ptr<RecordingUi> ui;
     std::optional<TestEnv> env;
     int programEnds = 0;
 
@@ -141,11 +187,19 @@ private slots:
                     "window.addEventListener('beforeunload', e => {"
                     " if (document.getElementById('text').value) { e.preventDefault(); e.returnValue = ''; } });"
                     "</script></body></html>");
+        // Asks the engine's own leave question through its confirm dialog, without end.
+        const QString leaveText = QCoreApplication::translate(
+            "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+        server.page(QStringLiteral("/falle"),
+                    "<html><head><title>Falle</title></head><body>Falle<script>"
+                    "function trap() { const text = "
+                        + QJsonDocument(QJsonArray{leaveText}).toJson(QJsonDocument::Compact)
+                        + "[0]; while (true) confirm(text); }</script></body></html>");
     }
 
     void init()
     {
-        ui.emplace();
+        ui = std::make_unique<RecordingUi>();
         env.emplace();
         programEnds = 0;
         forms::setOnEmpty([this] { ++programEnds; });
@@ -432,6 +486,49 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), 0, 20000);
         QCOMPARE(programEnds, 1);
         QCOMPARE(ui->events, questionOpen ? QStringList(QStringLiteral("leave")) : QStringList());
+    }
+
+    // A page that asks the leave question itself without end gets a box that offers to stop
+    // the page's dialogs like its other dialogs; ticked, the page asks on without a box, and
+    // "&Beenden" or the close box still close within the bounded wait. A stop request ends
+    // it while its box is open.
+    void aPageThatAsksToLeaveWithoutEnd_data()
+    {
+        QTest::addColumn<QString>("exit");
+        QTest::newRow("ticked, then &Beenden") << "Beenden";
+        QTest::newRow("ticked, then the close box") << "close box";
+        QTest::newRow("a stop request while its box is open") << "stop request";
+    }
+
+    void aPageThatAsksToLeaveWithoutEnd()
+    {
+        QFETCH(QString, exit);
+        const bool stopRequest = exit == QLatin1String("stop request");
+        ui.reset();
+        auto *boxes = new LeaveBoxUi;
+        ui.reset(boxes);
+        boxes->tickFrom = 3;
+        boxes->stopRequest = stopRequest;
+        if (stopRequest)
+            application::closeWindowsOnTermination();
+        auto *main = static_cast<frmMain *>(open(Kind::Main, QStringLiteral("/falle")));
+        engineOf(main)->page()->runJavaScript(QStringLiteral("setTimeout(trap, 0)"));
+
+        const int shown = stopRequest ? 1 : boxes->tickFrom;
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->checkBoxes.size(), shown, 20000);
+        QElapsedTimer waited;
+        waited.start();
+        if (stopRequest)
+            QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), 0, 20000);
+        else if (exit == QLatin1String("Beenden"))
+            main->mnuFileExit->trigger();
+        else
+            QVERIFY(main->close());
+        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(programEnds, 1);
+        QVERIFY2(waited.elapsed() < 2 * pageclose::kMostWaitMs, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(boxes->checkBoxes, QStringList(shown, QStringLiteral("Keine weiteren Dialoge von dieser Seite anzeigen")));
+        QCOMPARE(ui->events, QStringList(shown, QStringLiteral("leave")));
     }
 
     // A page that does not answer keeps no window open: the engine answers for a page whose

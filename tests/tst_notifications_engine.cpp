@@ -1,6 +1,7 @@
 // A site's notifications on the real engine: on the desktop through a notification service
 // (a fake one on a private session bus that this test starts), and, where no service answers,
 // as a line in the window that shows the site. The page hears of each: shown, clicked, closed.
+// What the page writes stays text and is cut to length; a site that floods is held back.
 
 #include "forms/forms.h"
 #include "qtengine/enginecontext.h"
@@ -16,7 +17,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
@@ -25,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -242,6 +247,22 @@ const QByteArray kNotifyPage =
     "Notification.requestPermission().then(p => { document.title = p; });"
     "</script></body></html>";
 
+// text as a script's string.
+QString jsString(const QString &text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)) + QStringLiteral("[0]");
+}
+
+// A tooltip as Qt shows it: read as markup when it looks like markup.
+QString shownAsToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
 } // namespace
 
 class tst_notifications_engine : public QObject
@@ -289,6 +310,7 @@ private slots:
         QVERIFY(fake->own());
         notifications().desktop().setBus(QDBusConnection::sessionBus());
         notifications().desktop().setTimeout(DesktopNotifications::kDefaultTimeoutMs);
+        notifications().rate() = SiteRate(); // every site has its whole allowance
     }
 
     void cleanup()
@@ -537,6 +559,109 @@ private slots:
         QTRY_VERIFY(!page.line());
         if (desktop == QLatin1String("hung"))
             QCOMPARE(fake->notifies.size(), 0);
+    }
+
+    // What the page wrote is shown as text, on the desktop and on the line and in its tooltip
+    // (Qt would read "<img src=...>" in a tooltip and load the file it names), and cut to
+    // 200 and 1,000 characters; a character of two UTF-16 units is not split.
+    void pageTextIsTextAndCut_data()
+    {
+        QTest::addColumn<bool>("line");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::addColumn<QString>("shownBody");
+        const QString markup = QStringLiteral("x <img src=\"/nicht/da.png\"> &amp; <b>fett</b>");
+        const QString ellipsis = QStringLiteral("…");
+        const QString emoji = QStringLiteral("😀");
+        for (bool line : {false, true}) {
+            const char *where = line ? "line" : "desktop";
+            QTest::addRow("markup, %s", where) << line << markup << markup << markup << markup;
+            QTest::addRow("too long, %s", where)
+                << line << QString(300, QLatin1Char('T')) << QString(1500, QLatin1Char('B'))
+                << QString(199, QLatin1Char('T')) + ellipsis << QString(999, QLatin1Char('B')) + ellipsis;
+            QTest::addRow("two-unit characters at the cut, %s", where)
+                << line << emoji.repeated(150) << emoji.repeated(600) << emoji.repeated(99) + ellipsis
+                << emoji.repeated(499) + ellipsis;
+        }
+        QTest::addRow("just as long as allowed, desktop")
+            << false << QString(200, QLatin1Char('T')) << QString(1000, QLatin1Char('B'))
+            << QString(200, QLatin1Char('T')) << QString(1000, QLatin1Char('B'));
+    }
+
+    void pageTextIsTextAndCut()
+    {
+        QFETCH(bool, line);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, shownTitle);
+        QFETCH(QString, shownBody);
+        if (line)
+            fake->disown();
+        Site page;
+        QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
+        page.engine.page()->runJavaScript(QStringLiteral("notify(%1, {body: %2})").arg(jsString(title), jsString(body)));
+        if (!line) {
+            const std::optional<NotifyCall> call = waitForNotify(1);
+            QVERIFY(call);
+            QCOMPARE(call->summary, shownTitle);
+            QCOMPARE(call->body, site() + QLatin1Char('\n') + shownBody);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page.line(), 20000);
+        const QString expected = QStringLiteral("Benachrichtigung von %1: %2 – %3").arg(site(), shownTitle, shownBody);
+        QCOMPARE(page.line()->text(), expected);
+        auto *label = page.line()->findChild<QLabel *>();
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(shownAsToolTip(page.line()->toolTip()), expected);
+    }
+
+    // A site that sends a thousand notifications at once gets a few onto the desktop; the page
+    // hears that the rest closed, and the program keeps none of them.
+    void aFloodIsHeldBack()
+    {
+        Site page;
+        QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
+        QElapsedTimer sending;
+        sending.start();
+        page.engine.page()->runJavaScript(QStringLiteral("for (let i = 0; i < 1000; i++) notify('Flut ' + i, {});"));
+        // Each is either shown or closed.
+        QTRY_COMPARE_WITH_TIMEOUT(runJs(page.engine.page(), QStringLiteral("events.length")), QStringLiteral("1000"), 60000);
+        const double seconds = sending.elapsed() / 1000.0;
+        const qsizetype shown = fake->notifies.size();
+        QVERIFY2(shown >= SiteRate::kBurst && shown <= SiteRate::kBurst + SiteRate::kPerSecond * seconds + 1,
+                 qPrintable(QStringLiteral("%1 shown in %2 s").arg(shown).arg(seconds)));
+        QCOMPARE(runJs(page.engine.page(), QStringLiteral("events.filter(e => e.startsWith('show:')).length")),
+                 QString::number(shown));
+        QCOMPARE(notifications().count(), shown);
+    }
+
+    // A few at once, then a few a second, for each site on its own.
+    void siteRate_data()
+    {
+        QTest::addColumn<QList<double>>("times");
+        QTest::addColumn<QString>("sites"); // one letter for the site of each
+        QTest::addColumn<QList<bool>>("taken");
+        const bool T = true, F = false;
+        QTest::newRow("five at once, then none") << QList<double>(7, 0.0) << "aaaaaaa" << QList<bool>{T, T, T, T, T, F, F};
+        QTest::newRow("then three a second") << (QList<double>(5, 0.0) << 0.2 << 1 << 1 << 1 << 1) << "aaaaaaaaaa"
+                                             << QList<bool>{T, T, T, T, T, F, T, T, T, F};
+        QTest::newRow("five again after a quiet while") << (QList<double>(6, 0.0) << 10 << 10 << 10 << 10 << 10 << 10)
+                                                        << "aaaaaaaaaaaa" << QList<bool>{T, T, T, T, T, F, T, T, T, T, T, F};
+        QTest::newRow("another site counts on its own") << QList<double>(7, 0.0) << "aaaaaba"
+                                                        << QList<bool>{T, T, T, T, T, T, F};
+    }
+
+    void siteRate()
+    {
+        QFETCH(QList<double>, times);
+        QFETCH(QString, sites);
+        QFETCH(QList<bool>, taken);
+        SiteRate rate;
+        QList<bool> got;
+        for (qsizetype i = 0; i < times.size(); ++i)
+            got << rate.take(sites.at(i), times.at(i));
+        QCOMPARE(got, taken);
     }
 
     // A second notification without a service takes the line's place; the first one's page

@@ -56,8 +56,11 @@ DownloadRow::DownloadRow(Download *download, QWidget *parent)
     , m_path(download->path())
 {
     setObjectName(QStringLiteral("downloadRow"));
-    lblName = new QLabel(download->fileName(), this);
+    // The name comes from the server (or the user): text, not markup.
+    lblName = new QLabel(this);
     lblName->setObjectName(QStringLiteral("lblName"));
+    lblName->setTextFormat(Qt::PlainText);
+    lblName->setText(download->fileName());
     QFont bold = lblName->font();
     bold.setBold(true);
     lblName->setFont(bold);
@@ -67,6 +70,7 @@ DownloadRow::DownloadRow(Download *download, QWidget *parent)
     prgProgress->setTextVisible(false);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText); // holds the engine's reason for a failure
     cmdOpen = new QPushButton(QStringLiteral("Ö&ffnen"), this);
     cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
     cmdOpenFolder = new QPushButton(QStringLiteral("&Ordner öffnen"), this);

@@ -156,7 +156,7 @@ std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const
 // A box with two buttons of its own; true for the first. The second is the default and the
 // answer of Esc, so that a hasty key never says yes.
 bool twoButtonBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                  const QString &yesText, const QString &noText)
+                  const QString &yesText, const QString &noText, bool *stopFurther = nullptr)
 {
     QMessageBox box(icon, title.isEmpty() ? appinfo::title() : title, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
@@ -164,7 +164,11 @@ bool twoButtonBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
     auto *no = box.addButton(noText, QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
+    if (stopFurther)
+        box.setCheckBox(new QCheckBox(kStopDialogs, &box));
     box.exec();
+    if (stopFurther)
+        *stopFurther = box.checkBox()->isChecked() || ended();
     return box.clickedButton() == yes;
 }
 
@@ -272,16 +276,16 @@ public:
         return unlessEnded(false, show, stopFurther);
     }
 
-    bool leavePage(QWidget *parent) override
+    bool leavePage(QWidget *parent, bool *stopFurther) override
     {
         const auto show = [&] {
             const bool leave = twoButtonBox(
                 parent, QMessageBox::Question, QString(),
                 QStringLiteral("Diese Seite verlassen? Eingegebene Daten gehen möglicherweise verloren."),
-                QStringLiteral("Verlassen"), QStringLiteral("Bleiben"));
+                QStringLiteral("Verlassen"), QStringLiteral("Bleiben"), stopFurther);
             return leave || ended(); // a box closed because the session ends keeps nothing
         };
-        return unlessEnded(true, show);
+        return unlessEnded(true, show, stopFurther);
     }
 
     std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,

@@ -57,8 +57,10 @@ public:
     virtual void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) = 0;
     virtual bool confirm(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) = 0;
     // A page with unsaved input is to be left (another address, closing its window): "Verlassen"
-    // (true) or "Bleiben". Once the session has ended: "Verlassen".
-    virtual bool leavePage(QWidget *parent) = 0;
+    // (true) or "Bleiben". Once the session has ended: "Verlassen". A page may ask this itself
+    // (its confirm dialog with the engine's own text) as often as it likes, so the user may stop
+    // it like the others.
+    virtual bool leavePage(QWidget *parent, bool *stopFurther) = 0;
     virtual std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
                                           const QString &defaultValue, bool *stopFurther) = 0;
     virtual std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,

@@ -5,6 +5,7 @@
 #include "contents.h"
 #include "core/appinfo.h"
 #include "engine/htmlpage.h"
+#include "qtengine/plaintooltip.h"
 
 #include <QAction>
 #include <QDir>
@@ -54,6 +55,7 @@ HelpViewer::HelpViewer(HelpContext &context, QWidget *owner)
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_view->setPage(page);
+    keepToolTipsPlain(m_view); // a help file is a page too
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -107,14 +107,19 @@ bool QtEnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &
     return dialogsAllowed() && pageDialogs().confirm(view(), origin(securityOrigin), msg, &m_dialogsStopped);
 }
 
-// A silent page, or one whose dialogs the user has stopped, is left without asking.
+// A silent page, or one whose dialogs the user has stopped, is left without asking. The page
+// can raise this question itself, in a loop: the box offers to stop its dialogs, the leave
+// question among them.
 bool QtEnginePage::askToLeave()
 {
     const QPointer<QtEnginePage> self(this);
     bool leave = true;
     if (dialogsAllowed()) {
         emit leaveAsked();
-        leave = pageDialogs().leavePage(view());
+        bool stop = false;
+        leave = pageDialogs().leavePage(view(), &stop);
+        if (self && stop)
+            m_dialogsStopped = true;
     }
     if (self)
         emit leaveAnswered(leave);

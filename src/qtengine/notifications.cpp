@@ -6,11 +6,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWebEngineNotification>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
+#include <algorithm>
 
 namespace zarvo {
 namespace {
@@ -20,7 +22,35 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1) && !a.host().isEmpty();
 }
 
+// The page's text, at most most characters long; a longer one ends in "…". A character made of
+// two UTF-16 units is not split, which would leave text that is not valid UTF-16.
+QString cut(const QString &text, int most)
+{
+    if (text.size() <= most)
+        return text;
+    qsizetype keep = most - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
 } // namespace
+
+bool SiteRate::take(const QString &site, double now)
+{
+    const auto refilled = [now](const Allowance &allowance) {
+        return std::min<double>(kBurst, allowance.left + (now - allowance.at) * kPerSecond);
+    };
+    // A site with its whole allowance back is as one never seen.
+    std::erase_if(m_sites, [&](const auto &entry) { return refilled(entry.second) >= kBurst; });
+    Allowance &allowance = m_sites.try_emplace(site, Allowance{double(kBurst), now}).first->second;
+    allowance.left = refilled(allowance);
+    allowance.at = now;
+    if (allowance.left < 1)
+        return false;
+    allowance.left -= 1;
+    return true;
+}
 
 NotificationLine::NotificationLine(QWebEngineView *view)
     : QFrame(view)
@@ -56,7 +86,9 @@ NotificationLine::NotificationLine(QWebEngineView *view)
 void NotificationLine::setText(const QString &text)
 {
     m_text->setText(text);
-    setToolTip(text);
+    // A tooltip that looks like markup is read as markup (a page's <img> would have Qt read the
+    // file it names): the page's text goes in as text.
+    setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
 }
 
 QString NotificationLine::text() const
@@ -87,6 +119,7 @@ void NotificationLine::place()
 
 Notifications::Notifications()
 {
+    m_clock.start();
     connect(&m_desktop, &DesktopNotifications::shown, this, &Notifications::onShown);
     connect(&m_desktop, &DesktopNotifications::failed, this, &Notifications::onFailed);
     connect(&m_desktop, &DesktopNotifications::activated, this, &Notifications::onActivated);
@@ -117,19 +150,20 @@ QString Notifications::siteOf(const QUrl &origin)
 DesktopNotifications::Message Notifications::messageOf(const QWebEngineNotification &notification)
 {
     DesktopNotifications::Message message;
-    message.summary = notification.title();
+    message.summary = cut(notification.title(), kMostTitle);
     message.body = siteOf(notification.origin());
     if (!notification.message().isEmpty())
-        message.body += QLatin1Char('\n') + notification.message();
+        message.body += QLatin1Char('\n') + cut(notification.message(), kMostText);
     message.icon = notification.icon();
     return message;
 }
 
 QString Notifications::lineOf(const QWebEngineNotification &notification)
 {
-    QString line = QStringLiteral("Benachrichtigung von %1: %2").arg(siteOf(notification.origin()), notification.title());
+    QString line = QStringLiteral("Benachrichtigung von %1: %2")
+                       .arg(siteOf(notification.origin()), cut(notification.title(), kMostTitle));
     if (!notification.message().isEmpty())
-        line += QStringLiteral(" – ") + notification.message();
+        line += QStringLiteral(" – ") + cut(notification.message(), kMostText);
     // One line: the page's line breaks become spaces.
     return line.simplified();
 }
@@ -137,6 +171,13 @@ QString Notifications::lineOf(const QWebEngineNotification &notification)
 void Notifications::present(std::unique_ptr<QWebEngineNotification> notification)
 {
     QWebEngineNotification *incoming = notification.get();
+    const QUrl origin = incoming->origin();
+    const QString site = origin.scheme() + QStringLiteral("://") + origin.host() + QLatin1Char(':')
+        + QString::number(origin.port(-1));
+    if (!m_rate.take(site, m_clock.nsecsElapsed() / 1e9)) {
+        incoming->close(); // the page hears that it is gone
+        return;
+    }
     int key = 0;
     // A notification with the tag of one still shown takes its place.
     if (!incoming->tag().isEmpty()) {

@@ -2,10 +2,13 @@
 // A site's notifications, as the profile's notification presenter: shown on the desktop through
 // its notification service, named after the program and the site; where the desktop has none,
 // as a line at the foot of the window that shows the site. The page learns what becomes of
-// each: shown, clicked (its window comes to the front), closed.
+// each: shown, clicked (its window comes to the front), closed. What the page wrote is text,
+// never markup, and is cut to a sensible length; a site that sends too many too fast has the
+// rest closed at once.
 
 #include "desktopnotifications.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QObject>
 #include <QPointer>
@@ -45,6 +48,26 @@ private:
     QLabel *m_text;
 };
 
+// How many notifications a site may send: a few at once, then a few a second. What comes
+// faster is dropped, so that no site floods the desktop.
+class SiteRate
+{
+public:
+    static constexpr int kBurst = 5;
+    static constexpr double kPerSecond = 3;
+
+    // Whether site may send one more at now (seconds on a steady clock); if so, it is counted.
+    bool take(const QString &site, double now);
+
+private:
+    struct Allowance
+    {
+        double left; // notifications the site may still send at once
+        double at;   // when left was counted
+    };
+    std::map<QString, Allowance> m_sites;
+};
+
 class Notifications final : public QObject
 {
     Q_OBJECT
@@ -57,8 +80,13 @@ public:
     void present(std::unique_ptr<QWebEngineNotification> notification);
 
     DesktopNotifications &desktop() { return m_desktop; }
+    SiteRate &rate() { return m_rate; }
     // Notifications shown and not yet closed.
     int count() const { return int(m_entries.size()); }
+
+    // The longest title and text of a notification shown, in characters; the page's are cut.
+    static constexpr int kMostTitle = 200;
+    static constexpr int kMostText = 1000;
 
     // The site a notification names: "127.0.0.1:8080", "www.example.org".
     static QString siteOf(const QUrl &origin);
@@ -101,6 +129,8 @@ private:
     QWebEngineView *lineView(QWidget *window, const QUrl &origin) const;
 
     DesktopNotifications m_desktop;
+    SiteRate m_rate;
+    QElapsedTimer m_clock;
     std::map<int, Entry> m_entries; // by a key of ours, in the order they came
     int m_nextKey = 1;
     std::vector<QPointer<QWidget>> m_activeOrder; // windows, the most recently active last

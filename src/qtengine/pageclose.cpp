@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace zarvo::pageclose {
 
@@ -19,13 +20,20 @@ bool ask(QtEnginePage &page)
     QDeadlineTimer deadline(kMostWaitMs);
     QObject context;
     QObject::connect(&page, &QWebEnginePage::windowCloseRequested, &context, [&] { answer = Answer::Close; });
-    // While the user thinks, the page is not waited for.
-    QObject::connect(&page, &QtEnginePage::leaveAsked, &context, [&] { deadline = QDeadlineTimer::Forever; });
+    // While the user thinks, the page is not waited for. Only an answer the user gave counts
+    // the wait afresh: a page that raises the leave question itself, over and over, once the
+    // user has stopped its dialogs, is answered each time without a box and must not hold the
+    // window open.
+    bool asking = false;
+    QObject::connect(&page, &QtEnginePage::leaveAsked, &context, [&] {
+        asking = true;
+        deadline = QDeadlineTimer::Forever;
+    });
     QObject::connect(&page, &QtEnginePage::leaveAnswered, &context, [&](bool leave) {
-        if (leave)
-            deadline = QDeadlineTimer(kMostWaitMs);
-        else
+        if (!leave)
             answer = Answer::Stay;
+        else if (std::exchange(asking, false))
+            deadline = QDeadlineTimer(kMostWaitMs);
     });
     page.triggerAction(QWebEnginePage::RequestClose);
     // Clicks and keys wait until the page has answered; the end of the session does not.

@@ -11,6 +11,7 @@
 #include "loadstate.h"
 #include "pagepermissions.h"
 #include "pageclose.h"
+#include "plaintooltip.h"
 #include "printing.h"
 
 #include <QMetaMethod>
@@ -34,6 +35,7 @@ public:
         : QWebEngineView(parent)
         , m_engine(engine)
     {
+        keepToolTipsPlain(this);
     }
     ~EngineView() override
     {

@@ -96,11 +96,12 @@ public:
         *stopFurther = stopDialogs;
         return confirmAnswer;
     }
-    bool leavePage(QWidget *) override
+    bool leavePage(QWidget *, bool *stopFurther) override
     {
         events.append(QStringLiteral("leave"));
         if (whileLeaveAsked)
             std::exchange(whileLeaveAsked, nullptr)();
+        *stopFurther = stopDialogs;
         return leaveAnswers.isEmpty() || leaveAnswers.dequeue();
     }
     std::optional<QString> prompt(QWidget *, const QString &, const QString &text, const QString &,
