@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -136,6 +137,9 @@ private slots:
         HttpServer::Response markup = attachment("fett");
         markup.headers = {{"Content-Disposition", "attachment; filename=\"" + kMarkupName.toUtf8() + "\""}};
         server.route(QStringLiteral("/markup.txt"), markup);
+        HttpServer::Response outside = attachment("draussen");
+        outside.headers = {{"Content-Disposition", "attachment; filename=\"../../.bashrc\""}};
+        server.route(QStringLiteral("/draussen.bin"), outside);
     }
     void init() { ui.emplace(); }
     void cleanup()
@@ -317,6 +321,19 @@ private slots:
         QCOMPARE(row->lblName->textFormat(), Qt::PlainText);
         QTRY_COMPARE_WITH_TIMEOUT(row->lblStatus->text(), QStringLiteral("Fertig"), kWait);
         QCOMPARE(readWhole(target), QByteArray("fett"));
+    }
+
+    // A server that names a path for its file gets its name offered in the downloads folder,
+    // never a place outside it.
+    void theServerNamesNoFolder()
+    {
+        QWidget host;
+        QtWebEngine engine(test::engineContext(), &host);
+        engine.Navigate(server.url(QStringLiteral("/draussen.bin")));
+        QTRY_COMPARE_WITH_TIMEOUT(ui->events.size(), 1, kWait); // the save dialog, answered "Abbrechen"
+        const QString offered = ui->events.at(0).mid(int(qstrlen("save:")));
+        QVERIFY2(!offered.contains(QLatin1String("..")), qPrintable(offered));
+        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral(".bashrc"));
     }
 
 private:

@@ -598,7 +598,7 @@ private slots:
         QFETCH(QString, shownBody);
         if (line)
             fake->disown();
-        Site page;
+        SiteWindow page;
         QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
         page.engine.page()->runJavaScript(QStringLiteral("notify(%1, {body: %2})").arg(jsString(title), jsString(body)));
         if (!line) {
@@ -620,7 +620,7 @@ private slots:
     // hears that the rest closed, and the program keeps none of them.
     void aFloodIsHeldBack()
     {
-        Site page;
+        SiteWindow page;
         QVERIFY(page.open(server.url(QStringLiteral("/notify"))));
         QElapsedTimer sending;
         sending.start();

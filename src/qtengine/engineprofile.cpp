@@ -10,6 +10,7 @@
 #include "spellcheck.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -59,8 +60,12 @@ std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHa
         QWidget *parent = nullptr;
         if (auto *page = qobject_cast<QWebEnginePage *>(download->page()))
             parent = QWebEngineView::forPage(page);
-        const QString suggested =
-            QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+        // The server names the file, not the folder: a name with "../" in it stays in the
+        // downloads folder.
+        QString name = QFileInfo(download->downloadFileName()).fileName();
+        if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
+            name = QStringLiteral("download");
+        const QString suggested = QDir(download->downloadDirectory()).filePath(name);
         const QString target = fileDialogs().saveFileName(parent, suggested);
         if (target.isEmpty()) {
             download->cancel();

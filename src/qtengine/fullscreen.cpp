@@ -1,5 +1,7 @@
 #include "fullscreen.h"
 
+#include "plaintooltip.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
@@ -33,6 +35,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_view);
         m_view->setObjectName(QStringLiteral("fullScreenView"));
+        keepToolTipsPlain(m_view);
         m_hint->setObjectName(QStringLiteral("fullScreenHint"));
         m_hint->setTextFormat(Qt::PlainText);
         m_hint->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,7 @@
 #include "notifications.h"
 
+#include "engine/site.h"
+
 #include "forms/forms.h"
 
 #include <QApplication>
@@ -141,10 +143,9 @@ void Notifications::presentFor(QWebEngineProfile &profile)
 
 QString Notifications::siteOf(const QUrl &origin)
 {
-    if (origin.host().isEmpty())
-        return origin.toDisplayString();
-    const int port = origin.port(-1);
-    return port < 0 ? origin.host() : origin.host() + QLatin1Char(':') + QString::number(port);
+    // Named as the sites' questions name it, so that a look-alike name reads the same here.
+    const Site site = Site::of(origin);
+    return site.isValid() ? site.display() : origin.toDisplayString();
 }
 
 DesktopNotifications::Message Notifications::messageOf(const QWebEngineNotification &notification)
