@@ -25,6 +25,7 @@ for lane in $lanes; do
         -DZARVO_SANITIZE=ON -DZARVO_BUILD_HELP=ON
       cmake --build "$here/build-asan" -j"$(nproc)"
       (cd "$here/build-asan" && ctest --output-on-failure -j2 --timeout 1800) || status=1
+      bash "$here/scripts/lsan-used.sh" "$here/build-asan" || true
       ;;
     *)
       echo "unknown test lane: $lane" >&2
