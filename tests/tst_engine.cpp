@@ -65,6 +65,13 @@ private slots:
     void initTestCase()
     {
         server.page(QStringLiteral("/page"), "<html><head><title>Seite Eins</title></head><body>Hallo</body></html>");
+        server.route(QStringLiteral("/geschuetzt"),
+                     {401, "text/plain", "nein", {{"WWW-Authenticate", "Basic realm=\"Bereich\""}}});
+        // Asks for a login 30 times in a row, as fast as the answers come.
+        server.page(QStringLiteral("/anmeldungen"),
+                    "<html><head><title>Anmeldungen</title></head><body><script>"
+                    "(async () => { let n = 0; while (n < 30) { n++; try { await fetch('/geschuetzt'); } catch (e) {} }"
+                    " document.title = 'fertig:' + n; })();</script></body></html>");
         server.page(QStringLiteral("/popups"),
                     "<html><head><title>Popups</title></head><body>"
                     "<a id=l href='/page' target='_blank' style='display:block;width:400px;height:200px'>neu</a>"
@@ -342,6 +349,27 @@ private slots:
         // A cancelled confirm answers false.
         const bool confirmed = !silent && !stopFurther;
         QCOMPARE(engine.LocationName(), confirmed ? QStringLiteral("nach Fehler:true") : QStringLiteral("nach Fehler:false"));
+    }
+
+    // A page that asks for a login again and again is stopped by the same tick as its other
+    // dialogs: one dialog, then none, and the page goes on.
+    void aLoginLoopEndsWithTheTick_data()
+    {
+        QTest::addColumn<bool>("stopFurther");
+        QTest::addColumn<int>("logins");
+        QTest::newRow("each login cancelled") << false << 30;
+        QTest::newRow("no further dialogs ticked") << true << 1;
+    }
+    void aLoginLoopEndsWithTheTick()
+    {
+        QFETCH(bool, stopFurther);
+        QFETCH(int, logins);
+        ui->stopDialogs = stopFurther;
+        QWidget host;
+        QtWebEngine engine(test::engineContext(), &host);
+        engine.Navigate(server.url(QStringLiteral("/anmeldungen")));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.LocationName(), QStringLiteral("fertig:30"), 30000);
+        QCOMPARE(ui->events.filter(QStringLiteral("login:")).size(), logins);
     }
 
     void rendererCrashLeavesTheWindowWithANotice()

@@ -128,7 +128,8 @@ std::optional<QString> showPrompt(QWidget *parent, const QString &origin, const 
     return edit->text();
 }
 
-std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const QString &realm, bool proxy)
+std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const QString &realm, bool proxy,
+                                     bool *stopFurther)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(proxy ? QStringLiteral("Anmeldung am Proxy") : QStringLiteral("Anmeldung"));
@@ -144,11 +145,19 @@ std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const
     password->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Benutzername:"), user);
     form->addRow(QStringLiteral("Kennwort:"), password);
+    QCheckBox *stop = nullptr;
+    if (stopFurther) {
+        stop = new QCheckBox(kStopDialogs, &dialog);
+        form->addRow(stop);
+    }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (stopFurther)
+        *stopFurther = stop->isChecked() || ended();
+    if (!accepted)
         return std::nullopt;
     return LoginAnswer{user->text(), password->text()};
 }
@@ -295,10 +304,11 @@ public:
         return unlessEnded(std::optional<QString>(), show, stopFurther);
     }
 
-    std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,
-                                     bool proxy) override
+    std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm, bool proxy,
+                                     bool *stopFurther) override
     {
-        return unlessEnded(std::optional<LoginAnswer>(), [&] { return showLogin(parent, host, realm, proxy); });
+        const auto show = [&] { return showLogin(parent, host, realm, proxy, stopFurther); };
+        return unlessEnded(std::optional<LoginAnswer>(), show, stopFurther);
     }
 
     bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) override

@@ -63,8 +63,9 @@ public:
     virtual bool leavePage(QWidget *parent, bool *stopFurther) = 0;
     virtual std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
                                           const QString &defaultValue, bool *stopFurther) = 0;
+    // A page that asks for logins in a loop is stopped by the same tick as its other dialogs.
     virtual std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm,
-                                             bool proxy) = 0;
+                                             bool proxy, bool *stopFurther = nullptr) = 0;
     virtual bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) = 0;
     // The server host asks for a certificate of the user's: the position in subjects of the one
     // chosen, or nullopt for "Kein Zertifikat" (also when the dialog closes otherwise).

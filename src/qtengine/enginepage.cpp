@@ -206,11 +206,14 @@ void QtEnginePage::askClientCertificate(QWebEngineClientCertificateSelection sel
 
 void QtEnginePage::askLogin(const QUrl &url, QAuthenticator *auth, const QString &proxyHost, bool proxy)
 {
-    if (m_silent) {
+    // A page whose dialogs the user stopped asks for no login either: one that asks in a loop
+    // would hold the window with one modal dialog after another.
+    if (!dialogsAllowed()) {
         *auth = QAuthenticator(); // cancels the request
         return;
     }
-    const auto answer = pageDialogs().login(view(), proxyHost.isEmpty() ? url.host() : proxyHost, auth->realm(), proxy);
+    const auto answer = pageDialogs().login(view(), proxyHost.isEmpty() ? url.host() : proxyHost, auth->realm(),
+                                            proxy, &m_dialogsStopped);
     if (!answer) {
         *auth = QAuthenticator();
         return;

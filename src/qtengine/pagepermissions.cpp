@@ -82,10 +82,13 @@ bool PagePermissions::madeByGoingDocument(const QUrl &origin) const
 {
     if (!m_leavingFrom)
         return false;
-    // While a navigation runs, the document that asks may be the one going: only a request of
-    // the site the window already shows the next address of is taken.
-    const QUrl now = m_page->url();
-    return now == *m_leavingFrom || !(Site::of(origin) == Site::of(now));
+    // While a navigation to another site runs, the document that asks may be the one going:
+    // only a request of the site the window already shows the address of is taken. Within one
+    // site (a reload, a link on the same site), the question names the same site either way.
+    const Site now = Site::of(m_page->url());
+    if (now == Site::of(*m_leavingFrom))
+        return false;
+    return !(Site::of(origin) == now);
 }
 
 void PagePermissions::request(const QUrl &origin, QWebEnginePage::Feature feature)

@@ -111,9 +111,11 @@ public:
         *stopFurther = stopDialogs;
         return std::nullopt;
     }
-    std::optional<LoginAnswer> login(QWidget *, const QString &host, const QString &, bool) override
+    std::optional<LoginAnswer> login(QWidget *, const QString &host, const QString &, bool, bool *stopFurther) override
     {
         events.append(QStringLiteral("login:") + host);
+        if (stopFurther)
+            *stopFurther = stopDialogs;
         return std::nullopt;
     }
     bool acceptCertificate(QWidget *, const QString &host, const QString &) override
