@@ -3,6 +3,7 @@
 // as a line in the window that shows the site. The page hears of each: shown, clicked, closed.
 // What the page writes stays text and is cut to length; a site that floods is held back.
 
+#include "engine/permissionrequest.h"
 #include "forms/forms.h"
 #include "qtengine/enginecontext.h"
 #include "qtengine/notifications.h"
@@ -188,13 +189,10 @@ struct SiteWindow
     {
         window.resize(640, 400);
         engine.widget()->resize(640, 400);
-        QObject::connect(engine.page(), &QWebEnginePage::featurePermissionRequested, engine.page(),
-                         [page = engine.page()](const QUrl &origin, QWebEnginePage::Feature feature) {
-                             page->setFeaturePermission(origin, feature,
-                                                        feature == QWebEnginePage::Notifications
-                                                            ? QWebEnginePage::PermissionGrantedByUser
-                                                            : QWebEnginePage::PermissionDeniedByUser);
-                         });
+        // Answered as a window answers the engine's requests: notifications allowed and kept.
+        QObject::connect(&engine, &WebEngine::permissionRequested, &engine, [](PermissionRequest *request) {
+            request->answer(request->feature() == SiteFeature::Notifications, true);
+        });
         window.show();
     }
     // Opens address and waits until its page may send notifications.
