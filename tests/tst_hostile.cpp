@@ -17,6 +17,7 @@
 #include "support/pagescript.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
+#include "support/tooltip.h"
 #include "support/testmain.h"
 
 #include <QAbstractButton>
@@ -31,7 +32,6 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QToolTip>
 #include <QTest>
 #include <QTimer>
@@ -47,16 +47,6 @@ namespace {
 
 // The file named does not exist: a tooltip read as markup would try to load it.
 const QString kTipMarkup = QStringLiteral("x <img src=\"/nicht/da.png\"> <b>fett</b> &amp;");
-
-// A tooltip as Qt shows it: read as markup when it looks like markup.
-QString shownAsToolTip(const QString &tip)
-{
-    if (!Qt::mightBeRichText(tip))
-        return tip;
-    QTextDocument document;
-    document.setHtml(tip);
-    return document.toPlainText();
-}
 
 const QString kLoadFailed = QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen");
 

@@ -11,6 +11,7 @@
 #include "support/httpserver.h"
 #include "support/pagescript.h"
 #include "support/testmain.h"
+#include "support/tooltip.h"
 
 #include <QBuffer>
 #include <QDBusArgument>
@@ -30,7 +31,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -249,16 +249,6 @@ const QByteArray kNotifyPage =
 QString jsString(const QString &text)
 {
     return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)) + QStringLiteral("[0]");
-}
-
-// A tooltip as Qt shows it: read as markup when it looks like markup.
-QString shownAsToolTip(const QString &tip)
-{
-    if (!Qt::mightBeRichText(tip))
-        return tip;
-    QTextDocument document;
-    document.setHtml(tip);
-    return document.toPlainText();
 }
 
 } // namespace

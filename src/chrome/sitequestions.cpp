@@ -34,6 +34,16 @@ bool sameQuestion(const PermissionRequest *a, const PermissionRequest *b)
 {
     return a && b && a->feature() == b->feature() && a->site() == b->site();
 }
+
+// Moves a widget into host as it is, shown or hidden (a widget given a new parent hides).
+void keepIn(QWidget *widget, QWidget *host)
+{
+    if (widget->parentWidget() == host)
+        return;
+    const bool shown = !widget->isHidden();
+    widget->setParent(host);
+    widget->setVisible(shown);
+}
 } // namespace
 
 QuestionBar::QuestionBar(QWidget *parent)
@@ -155,17 +165,16 @@ void SiteQuestions::answerShown(bool allowed, bool keep)
     if (!shown)
         return;
     const SiteFeature feature = shown->feature();
-    const Site site = shown->site();
     keep = keep && (!allowed || sitepermissions::grantMayBeKept(feature));
     // Kept first, so that the engine, told to keep the answer, keeps what the file holds.
     QString problem;
     if (keep && m_answers)
-        problem = m_answers->remember(site.key(), feature, allowed);
+        problem = m_answers->remember(shown->site().key(), feature, allowed);
     // The same question waiting behind it gets the same answer.
-    const QList<QPointer<PermissionRequest>> same = m_queue;
+    const QList<QPointer<PermissionRequest>> waiting = m_queue;
     m_queue.removeIf([&](const QPointer<PermissionRequest> &r) { return !r || sameQuestion(r, shown); });
-    for (const QPointer<PermissionRequest> &r : same)
-        if (r && r->feature() == feature && r->site() == site)
+    for (const QPointer<PermissionRequest> &r : waiting)
+        if (sameQuestion(r, shown))
             r->answer(allowed, keep);
     if (allowed && sharesScreen(feature))
         showSharing();
@@ -193,9 +202,8 @@ void SiteQuestions::showNext()
         });
     }
     const PermissionRequest *next = m_queue.constFirst();
-    place();
     m_bar->ask(sitepermissions::question(next->site().display(), next->feature()), armDelayMs());
-    place();
+    place(); // the question's text decides the bar's height
 }
 
 void SiteQuestions::hideBar()
@@ -307,34 +315,22 @@ void SiteQuestions::watch(QWidget *page)
 void SiteQuestions::place()
 {
     QWidget *page = pageWidget();
-    if (!page)
+    QWidget *host = hostWidget();
+    if (!page || !host)
         return;
     watch(page);
-    QWidget *host = hostWidget();
-    if (!host)
-        return;
     const QRect area(page->mapTo(host, QPoint(0, 0)), page->size());
     int top = area.top();
     if (m_bar) {
-        const bool shown = !m_queue.isEmpty() && !m_bar->isHidden();
-        if (m_bar->parentWidget() != host) {
-            m_bar->setParent(host);
-            if (!m_queue.isEmpty())
-                m_bar->show();
-        }
+        keepIn(m_bar, host);
         const int hint = m_bar->heightForWidth(area.width());
         m_bar->setGeometry(area.left(), top, area.width(), hint > 0 ? hint : m_bar->sizeHint().height());
         m_bar->raise();
-        if (shown || !m_bar->isHidden())
+        if (!m_bar->isHidden())
             top = m_bar->geometry().bottom() + 1;
     }
     if (m_sharing) {
-        const bool shown = !m_sharing->isHidden();
-        if (m_sharing->parentWidget() != host) {
-            m_sharing->setParent(host);
-            if (shown)
-                m_sharing->show();
-        }
+        keepIn(m_sharing, host);
         m_sharing->adjustSize();
         m_sharing->move(area.right() - m_sharing->width() - 8, top + 4);
         m_sharing->raise();

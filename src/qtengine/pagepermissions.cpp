@@ -144,12 +144,4 @@ void PagePermissions::navigationEnded()
     m_leavingFrom.reset();
 }
 
-int PagePermissions::open() const
-{
-    int n = 0;
-    for (const Open &o : m_open)
-        n += o.request && o.request->isOpen();
-    return n;
-}
-
 } // namespace zarvo

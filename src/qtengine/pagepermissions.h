@@ -46,9 +46,6 @@ public:
     // The navigation that began has ended (loaded, failed or stopped).
     void navigationEnded();
 
-    // Requests raised and not yet ended.
-    int open() const;
-
 signals:
     void raised(zarvo::PermissionRequest *request);
 
