@@ -9,7 +9,6 @@
 #include "support/xserver.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -132,18 +131,6 @@ private:
         return {};
     }
 
-    // True when one of the engine's cookie files in the test's home holds text.
-    bool cookieFileHolds(const QByteArray &text) const
-    {
-        QDirIterator files(home.path(), {QStringLiteral("Cookies")}, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-                return true;
-        }
-        return false;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -167,12 +154,7 @@ private slots:
         for (const QString &expected : {QString(), QStringLiteral("z=keks")}) {
             QProcess program;
             QCOMPARE(runOnce(program), expected);
-            // What the restart must see is the cookie once the engine has written it to its file
-            // (every 30 s, and as the program ends). Ended right after the page, the program lost
-            // it about 1 run in 10 under load: the engine had it in memory only.
-            if (expected.isEmpty())
-                QVERIFY2(zarvo::test::waitFor([this] { return cookieFileHolds("keks"); }, 90000),
-                         "the engine did not write the page's cookie to its file");
+            // Ended right after the page set its cookie: the end stores it.
             ::kill(pid_t(program.processId()), SIGTERM);
             QVERIFY(program.waitForFinished(30000));
             QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -126,19 +127,6 @@ void runCase(frmMain *main)
         return;
     }
 
-    // What the end must keep: the cookie the page set, once the engine has written it to its
-    // file. The engine writes its cookies there every 30 s and as the program ends; a cookie the
-    // program's end should have written was lost in about 1 run in 10 under load, with the
-    // program ending 2 s after its start.
-    const QString cookieFile = QDir(engineOf<QtWebEngine>(main->WebBrowser1)->page()->profile()->persistentStoragePath())
-                                   .filePath(QStringLiteral("Cookies"));
-    const auto written = [&] {
-        QFile file(cookieFile);
-        return file.open(QIODevice::ReadOnly) && file.readAll().contains("stress");
-    };
-    if (!zarvo::test::waitFor(written, 90000))
-        giveUp("the engine did not write the start page's cookie to its file");
-
     int opened = 0;
     for (int i = 0; i < cycles; ++i) {
         if (kind == QLatin1String("popups")) {
@@ -201,6 +189,20 @@ int programMain(int argc, char *argv[])
 } // namespace
 
 // ---- The test side: starts the program for each case and reads what it reports ---------
+
+// The engine's cookie files below home, each with its size and whether it holds text.
+QByteArray cookieFiles(const QString &home, const QByteArray &text)
+{
+    QByteArray found;
+    QDirIterator files(home, {QStringLiteral("Cookies*")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        found += file.fileName().toUtf8() + ": " + QByteArray::number(bytes.size()) + " bytes, "
+            + (bytes.contains(text) ? "holds " : "without ") + text + "\n";
+    }
+    return found;
+}
 
 class tst_stress : public QObject
 {
@@ -316,11 +318,12 @@ private slots:
         QVERIFY2(stress.out.contains(expected), report.constData());
         QVERIFY2(!stress.err.contains("Sanitizer") && !stress.err.contains("runtime error"), report.constData());
 
-        // The profile was stored at the end: a restart sees the first window's cookie.
+        // The profile was stored at the end: a restart sees the first window's cookie. A
+        // failure tells whether the engine's cookie file holds it.
         const Run again = run(home.path(), QStringLiteral("cookie"), {});
         QVERIFY2(again.status == QProcess::NormalExit && again.exitCode == 0, again.err.right(6000).constData());
         QVERIFY2(again.out.contains("COOKIE=z=stress"),
-                 (again.out + "\nthe first run's end:\n" + stress.err.right(1500)).constData());
+                 (cookieFiles(home.path(), "stress") + again.out + "\nthe first run's end:\n" + stress.err.right(1500)).constData());
     }
 };
 

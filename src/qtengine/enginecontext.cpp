@@ -14,7 +14,10 @@ QtEngineContext::QtEngineContext()
     m_sitePermissions.setRevokedHandler([this](const SitePermissions::Entry &entry) { forget(entry); });
 }
 
-QtEngineContext::~QtEngineContext() = default;
+QtEngineContext::~QtEngineContext()
+{
+    m_cookieWrites.endProfile(m_profile);
+}
 
 void QtEngineContext::addPage(QtEnginePage *page)
 {
@@ -45,6 +48,8 @@ QWebEngineProfile *QtEngineContext::profile()
             m_sitePermissions.setFileName(QDir(m_profile->persistentStoragePath()).filePath(
                 QString::fromLatin1(SitePermissions::kFileName)));
         m_notifications.presentFor(*m_profile);
+        if (!m_profile->isOffTheRecord())
+            m_cookieWrites.watch(*m_profile, m_profile->persistentStoragePath());
     }
     return m_profile.get();
 }

@@ -5,6 +5,7 @@
 // and before the inline pages it serves. Every page must be gone before the context goes.
 
 #include "engine/downloads.h"
+#include "cookiewrites.h"
 #include "engine/sitepermissions.h"
 #include "inlinepages.h"
 #include "notifications.h"
@@ -50,6 +51,7 @@ private:
     SitePermissions m_sitePermissions;
     QList<QPointer<QtEnginePage>> m_pages;
     Notifications m_notifications; // the profile's presenter: it outlives the profile
+    CookieWrites m_cookieWrites; // ends the profile
     std::unique_ptr<QLockFile> m_profileLock;
     std::unique_ptr<QWebEngineProfile> m_profile;
 };

@@ -1,0 +1,247 @@
+// What a page stored just before the program ended is there after a restart: a cookie from a
+// response header, a cookie set by script and an entry of local storage, for every way the
+// program ends ("&Beenden", the last window's close box, a stop request from the desktop) and
+// for a short time between the page's last write and the end. Each row runs the program many
+// times (ZARVO_ENDSAVE_RUNS, 20 by default), so this check is long and runs outside the
+// default suite: scripts/endsave.sh runs it under load and prints the table of losses.
+//
+// Each run is a program of its own (this binary, started again): the page stores, the program
+// ends; then a second program on the same profile reads back what the page finds.
+
+#include "app/application.h"
+#include "app/module1.h"
+#include "app/program.h"
+#include "browser/frmMain.h"
+#include "forms/forms.h"
+#include "qtengine/qtwebengine.h"
+#include "support/engineof.h"
+#include "support/eventwait.h"
+#include "support/httpserver.h"
+#include "support/pagescript.h"
+#include "support/recordingui.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace zarvo;
+using namespace zarvo::test;
+
+namespace {
+
+// ---- The program side -------------------------------------------------------------------
+
+[[noreturn]] void giveUp(const char *what)
+{
+    std::fprintf(stderr, "ENDSAVE FAILED: %s\n", what);
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+void endProgram(frmMain *main, const QString &how)
+{
+    if (how == QLatin1String("Beenden"))
+        main->mnuFileExit->trigger();
+    else if (how == QLatin1String("close box"))
+        main->close();
+    else if (how == QLatin1String("SIGTERM"))
+        ::raise(SIGTERM);
+    else
+        giveUp("unknown way to end");
+}
+
+// The store run ends the program once the page's title says that its script has stored
+// everything, after the given delay; the read run prints what the page finds.
+void runCase(frmMain *main)
+{
+    QWebEnginePage *page = engineOf<QtWebEngine>(main->WebBrowser1)->page();
+    if (qEnvironmentVariable("ZARVO_ENDSAVE_MODE") == QLatin1String("read")) {
+        if (!zarvo::test::waitFor([&] { return main->WebBrowser1->LocationName() == QLatin1String("Gelesen"); }, 60000))
+            giveUp("the read page did not load");
+        std::printf("COOKIE=%s\n", qPrintable(runJs(page, QStringLiteral("document.cookie"))));
+        std::printf("LOCAL=%s\n", qPrintable(runJs(page, QStringLiteral("String(localStorage.getItem('l'))"))));
+        std::fflush(stdout);
+        main->mnuFileExit->trigger();
+        return;
+    }
+    const int delay = qEnvironmentVariableIntValue("ZARVO_ENDSAVE_DELAY");
+    const QString end = qEnvironmentVariable("ZARVO_ENDSAVE_END");
+    const auto stored = [main] { return main->WebBrowser1->LocationName() == QLatin1String("Gespeichert"); };
+    if (stored()) {
+        QTimer::singleShot(delay, main, [main, end] { endProgram(main, end); });
+        return;
+    }
+    // The end follows the title's change without a round of polling in between.
+    auto *watch = new QObject(main);
+    QObject::connect(page, &QWebEnginePage::titleChanged, watch, [main, end, delay, watch](const QString &title) {
+        if (title != QLatin1String("Gespeichert"))
+            return;
+        watch->deleteLater();
+        QTimer::singleShot(delay, main, [main, end] { endProgram(main, end); });
+    });
+    QTimer::singleShot(60000, main, [] { giveUp("the store page did not store"); });
+}
+
+int programMain(int argc, char *argv[])
+{
+    application::registerUrlSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    zarvo::Program program(app);
+    RecordingUi ui;
+    forms::setOnEmpty([] { QCoreApplication::quit(); });
+    application::closeWindowsOnTermination();
+
+    auto *main = new frmMain;
+    Module1::setMainWindow(main);
+    main->Load();
+    main->Show();
+    QTimer::singleShot(0, main, [main] { runCase(main); });
+    const int result = WindowList::Count() == 0 ? 0 : app.exec();
+    program.tearDown();
+    return result;
+}
+
+} // namespace
+
+// ---- The test side ------------------------------------------------------------------------
+
+class tst_endsave : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpServer server;
+
+    struct Run
+    {
+        bool ok = false;
+        QByteArray out, err;
+    };
+
+    Run run(const QString &home, const QString &page, const QHash<QString, QString> &settings)
+    {
+        QTemporaryDir cwd;
+        QFile start(cwd.filePath(QStringLiteral("StartSite.brw")));
+        start.open(QIODevice::WriteOnly);
+        start.write(server.url(page).toLatin1() + "\r\n");
+        start.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZARVO_ENDSAVE_CASE"), QStringLiteral("1"));
+        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+            env.insert(it.key(), it.value());
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(cwd.path());
+        program.start(QCoreApplication::applicationFilePath(), {});
+        // The server answers from this process's event loop, so the wait must pump events.
+        const bool ended = zarvo::test::waitFor([&] { return program.state() == QProcess::NotRunning; }, 120000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        Run result;
+        result.out = program.readAllStandardOutput();
+        result.err = program.readAllStandardError();
+        result.ok = ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        HttpServer::Response store;
+        store.headers = {{"Set-Cookie", "h=kopf; Max-Age=99999; Path=/"}};
+        store.body = "<html><head><title>Speichert</title></head><body>Speichert<script>"
+                     "document.cookie = 's=skript; max-age=99999; path=/';"
+                     "localStorage.setItem('l', 'lokal');"
+                     "document.title = 'Gespeichert';"
+                     "</script></body></html>";
+        server.route(QStringLiteral("/store"), store);
+        server.page(QStringLiteral("/read"), "<html><head><title>Gelesen</title></head><body>Gelesen</body></html>");
+    }
+
+    void whatThePageStoredSurvivesTheEnd_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("delay");
+        for (const char *end : {"Beenden", "close box", "SIGTERM"})
+            for (const int delay : {0, 100, 1000})
+                QTest::addRow("%s after %d ms", end, delay) << QString::fromLatin1(end) << delay;
+    }
+
+    void whatThePageStoredSurvivesTheEnd()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, delay);
+        const int runs = qMax(1, qEnvironmentVariableIntValue("ZARVO_ENDSAVE_RUNS") ?: 20);
+        int lostHeader = 0, lostScript = 0, lostLocal = 0, failed = 0;
+        QByteArray firstFailure;
+        for (int i = 0; i < runs; ++i) {
+            QTemporaryDir home;
+            const Run store = run(home.path(), QStringLiteral("/store"),
+                                  {{QStringLiteral("ZARVO_ENDSAVE_END"), end},
+                                   {QStringLiteral("ZARVO_ENDSAVE_DELAY"), QString::number(delay)}});
+            const Run read = run(home.path(), QStringLiteral("/read"), {{QStringLiteral("ZARVO_ENDSAVE_MODE"), QStringLiteral("read")}});
+            if (!store.ok || !read.ok) {
+                ++failed;
+                if (firstFailure.isEmpty())
+                    firstFailure = store.err.right(2000) + "\n--- read:\n" + read.err.right(2000);
+                continue;
+            }
+            QByteArray cookies, local;
+            for (const QByteArray &line : read.out.split('\n')) {
+                if (line.startsWith("COOKIE="))
+                    cookies = line.mid(7);
+                else if (line.startsWith("LOCAL="))
+                    local = line.mid(6);
+            }
+            if (!cookies.contains("h=kopf") || !cookies.contains("s=skript") || local != "lokal") {
+                std::printf("LOST in run %d: cookies \"%s\", local \"%s\"\n", i + 1, cookies.constData(), local.constData());
+                QDirIterator files(home.path(), {QStringLiteral("Cookies*")}, QDir::Files, QDirIterator::Subdirectories);
+                while (files.hasNext()) {
+                    QFile file(files.next());
+                    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                    std::printf("LOST: %s: %lld bytes, %s kopf\n", qPrintable(file.fileName()), qlonglong(bytes.size()),
+                                bytes.contains("kopf") ? "holds" : "without");
+                }
+            }
+            lostHeader += cookies.contains("h=kopf") ? 0 : 1;
+            lostScript += cookies.contains("s=skript") ? 0 : 1;
+            lostLocal += local == "lokal" ? 0 : 1;
+        }
+        std::printf("ENDSAVE | %s | %d ms | %d runs | header cookie lost %d | script cookie lost %d | local storage lost %d | "
+                    "runs failed %d\n",
+                    qPrintable(end), delay, runs, lostHeader, lostScript, lostLocal, failed);
+        std::fflush(stdout);
+        QVERIFY2(failed == 0, firstFailure.constData());
+        QCOMPARE(lostHeader, 0);
+        QCOMPARE(lostScript, 0);
+        QCOMPARE(lostLocal, 0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("ZARVO_ENDSAVE_CASE"))
+        return programMain(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_endsave tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_endsave.moc"
