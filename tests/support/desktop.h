@@ -103,6 +103,7 @@ public:
         env.insert(QStringLiteral("DISPLAY"), m_display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_XCB_GL_INTEGRATION")); // the test's own, not the program's
         return env;
     }
 
@@ -395,6 +396,10 @@ inline Desktop &desktop()
             qputenv("DISPLAY", zarvo::test::desktop().display().toLatin1());                       \
             qputenv("QT_QPA_PLATFORM", "xcb");                                                     \
             qunsetenv("WAYLAND_DISPLAY");                                                          \
+            /* The test's own windows draw no OpenGL. Loaded, Mesa's driver is unloaded at the  */ \
+            /* end with a block of its own unfreed, which the leak check can then no longer     */ \
+            /* trace to a library.                                                              */ \
+            qputenv("QT_XCB_GL_INTEGRATION", "none");                                              \
         }                                                                                          \
         zarvo::application::registerUrlSchemes();                                                  \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
