@@ -82,6 +82,10 @@ bool PagePermissions::madeByGoingDocument(const QUrl &origin) const
 {
     if (!m_leavingFrom)
         return false;
+    // A document without a site (the empty page of a new window, about:blank) is refused any
+    // request of its own, so one that comes now is the new document's, a frame of it included.
+    if (!Site::of(*m_leavingFrom).isValid())
+        return false;
     // While a navigation to another site runs, the document that asks may be the one going:
     // only a request of the site the window already shows the address of is taken. Within one
     // site (a reload, a link on the same site), the question names the same site either way.
