@@ -161,8 +161,9 @@ private slots:
             forms::shared<Form2>().Show();
             target = &forms::shared<Form2>();
         } else if (window == QLatin1String("frmAbout1")) {
-            forms::shared<frmAbout1>().Show();
-            target = &forms::shared<frmAbout1>();
+            frmAbout1 &about = forms::shared<frmAbout1>(test::launcher());
+            about.Show();
+            target = &about;
         } else {
             auto *download = new StandingDownload(this);
             frmDownloads::instance().add(download);

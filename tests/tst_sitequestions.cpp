@@ -94,7 +94,7 @@ class tst_sitequestions : public QObject
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase() { FakeEngine::install(); }
+    void initTestCase() { FakeEngine::install(&store()); }
     void init()
     {
         store().setFileName(QString());

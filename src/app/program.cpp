@@ -12,8 +12,8 @@ Program::Program(QApplication &app)
 {
     application::setUp(app);
     setDefaultWebEngineFactory([this](QWidget *parent) -> WebEngine * { return new QtWebEngine(m_engine, parent); });
-    m_links.opener = &m_windows;
     m_engine.downloads().started = showInDownloadsWindow;
+    m_engine.notifications().setMainWindow([]() -> QWidget * { return WindowList::Count() > 0 ? WindowList::Item(0) : nullptr; });
 }
 
 Program::~Program()

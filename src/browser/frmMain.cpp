@@ -33,7 +33,8 @@ const QString kMissingStartFile =
     QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
 } // namespace
 
-frmMain::frmMain()
+frmMain::frmMain(WindowOpener &opener)
+    : m_opener(opener)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("ZARVOBrowser"));
@@ -231,7 +232,7 @@ void frmMain::Command2_Click()
 
 void frmMain::Command5_Click()
 {
-    windows::opener().showSharedSecondaryWindow()->Navigate(Text1->text());
+    m_opener.showSharedSecondaryWindow()->Navigate(Text1->text());
 }
 
 void frmMain::mnuFilePrint_Click()
@@ -264,23 +265,26 @@ void frmMain::mnuFileExit_Click()
 
 void frmMain::mnuViewOptions_Click()
 {
-    windows::opener().showStartAddressDialog(WebBrowser1->LocationURL());
+    m_opener.showStartAddressDialog(WebBrowser1->LocationURL());
 }
 
 void frmMain::mnuViewBrowser_Click()
 {
-    windows::opener().openSecondaryWindow(Startadresse);
+    m_opener.openSecondaryWindow(Startadresse);
 }
 
 // The answers given to the sites' questions, to look at and remove.
 void frmMain::mnuViewPermissions_Click()
 {
-    frmPermissions::open(this);
+    SitePermissions *answers = WebBrowser1->sitePermissions();
+    if (!answers)
+        fail(ErrObjectNotSet);
+    frmPermissions::open(*answers, this);
 }
 
 void frmMain::Favoriten_Click()
 {
-    windows::opener().showBookmarksDialog(WebBrowser1->LocationURL());
+    m_opener.showBookmarksDialog(WebBrowser1->LocationURL());
 }
 
 // Neither the file nor the result is looked at.
@@ -291,7 +295,7 @@ void frmMain::mnuHelpContents_Click()
 
 void frmMain::mnuHelpAbout_Click()
 {
-    windows::opener().showAboutDialog(this);
+    m_opener.showAboutDialog(this);
 }
 
 void frmMain::WebBrowser1_DownloadBegin()
@@ -339,7 +343,7 @@ WebEngine *frmMain::WebBrowser1_NewWindow2()
 {
     WebEngine *ppDisp = nullptr;
     runToEnd([&] {
-        auto *popup = new frmMain;
+        auto *popup = new frmMain(m_opener);
         popup->Load(); // reaching its engine loads the window
         ppDisp = popup->WebBrowser1;
         popup->setWindowTitle(QStringLiteral("Zarvo - neues Fenster"));

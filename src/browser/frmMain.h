@@ -27,7 +27,8 @@ class frmMain : public Form, public StartupWindow
 {
     Q_OBJECT
 public:
-    frmMain();
+    // opener makes the windows the buttons and menus open.
+    explicit frmMain(WindowOpener &opener);
 
     // The window's start address; empty until the load handler reads it.
     QString Startadresse;
@@ -107,6 +108,8 @@ protected:
     void Form_QueryUnload(int &Cancel) override;
     void Form_Unload(int &Cancel) override;
 
+private:
+    WindowOpener &m_opener;
 };
 
 } // namespace zarvo

@@ -3,7 +3,6 @@
 #include "core/failure.h"
 #include "engine/webengine.h"
 #include "frmFind.h"
-#include "engine/sitepermissions.h"
 #include "pagezoom.h"
 #include "sitequestions.h"
 
@@ -36,7 +35,7 @@ BrowserTools::BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressB
     , m_engine(engine)
     , m_addressBox(addressBox)
     , m_zoom(new PageZoom(engine, std::move(title.read), std::move(title.write), this))
-    , m_questions(new SiteQuestions(engine, SitePermissions::find(), this))
+    , m_questions(new SiteQuestions(engine, engine->sitePermissions(), this))
     , m_stop(std::move(commands.stop))
 {
     m_zoom->watchWheel(engine->widget());

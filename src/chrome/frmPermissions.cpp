@@ -63,7 +63,7 @@ frmPermissions::frmPermissions(SitePermissions &answers, QWidget *owner)
     fill();
 }
 
-frmPermissions *frmPermissions::open(QWidget *owner)
+frmPermissions *frmPermissions::open(SitePermissions &answers, QWidget *owner)
 {
     if (auto *shown = owner ? owner->findChild<frmPermissions *>(QString(), Qt::FindDirectChildrenOnly) : nullptr) {
         shown->fill();
@@ -71,11 +71,8 @@ frmPermissions *frmPermissions::open(QWidget *owner)
         shown->activateWindow();
         return shown;
     }
-    SitePermissions *answers = SitePermissions::find();
-    if (!answers)
-        fail(ErrObjectNotSet);
-    const QString problem = answers->load();
-    auto *dialog = new frmPermissions(*answers, owner);
+    const QString problem = answers.load();
+    auto *dialog = new frmPermissions(answers, owner);
     dialog->show();
     if (!problem.isEmpty())
         boxes().messageBox(problem, kTitle, MsgIcon::Warning);

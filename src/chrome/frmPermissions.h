@@ -19,8 +19,8 @@ class frmPermissions final : public QDialog
 public:
     frmPermissions(SitePermissions &answers, QWidget *owner);
 
-    // Opens the dialog over owner, or raises the one open there; returns it.
-    static frmPermissions *open(QWidget *owner);
+    // Opens the dialog on answers over owner, or raises the one open there; returns it.
+    static frmPermissions *open(SitePermissions &answers, QWidget *owner);
 
     QTreeWidget *lstAnswers;
     QLabel *lblEmpty;

@@ -36,16 +36,4 @@ void setStartupWindow(QWidget *window)
     links().startup = window;
 }
 
-WindowOpener &opener()
-{
-    if (!links().opener)
-        fail(ErrObjectNotSet);
-    return *links().opener;
-}
-
-void setOpener(WindowOpener *opener)
-{
-    links().opener = opener;
-}
-
 } // namespace zarvo::windows

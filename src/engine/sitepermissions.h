@@ -10,7 +10,6 @@
 // Allowing a site to share the screen holds for that one request: it is never kept, and such
 // an answer in the file is passed over; a refusal is kept like any other.
 
-#include "core/current.h"
 #include "site.h"
 
 #include <QList>
@@ -45,10 +44,9 @@ QString featureKey(SiteFeature feature);
 std::optional<SiteFeature> featureFromKey(const QString &key);
 } // namespace sitepermissions
 
-class SitePermissions : public core::Current<SitePermissions>
+class SitePermissions
 {
 public:
-    static constexpr const char *kKind = "store of site permissions";
     static constexpr const char *kFileName = "website-berechtigungen.txt";
 
     struct Entry

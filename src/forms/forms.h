@@ -104,7 +104,8 @@ void resumeSession();
 
 // What the windows of one program share: the window list, the shared instances, the
 // session's state. The program's owner makes one; a test that makes windows makes its own.
-// While one exists, it is the current one.
+// A current one, as a window kind's name reaches its one shared instance and WindowList the
+// one list of loaded windows wherever a window refers to them.
 class Runtime : public core::Current<Runtime>
 {
 public:
@@ -123,14 +124,14 @@ public:
     WebEngine::NewWindowHandler defaultNewWindow;
 };
 
-// The shared instance of a window kind: created and loaded on its first reference, created
-// afresh on the next reference after it was closed.
-template<class T>
-T &shared()
+// The shared instance of a window kind: created (from args) and loaded on its first reference,
+// created afresh on the next reference after it was closed.
+template<class T, class... Args>
+T &shared(Args &&...args)
 {
     QPointer<Form> &slot = Runtime::current().shared[std::type_index(typeid(T))];
     if (!slot || !slot->isLoaded() || slot->isUnloading()) {
-        slot = new T;
+        slot = new T(std::forward<Args>(args)...);
         slot->Load();
     }
     return static_cast<T &>(*slot);

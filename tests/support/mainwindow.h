@@ -4,12 +4,13 @@
 
 #include "app/module1.h"
 #include "browser/frmMain.h"
+#include "support/testmain.h"
 
 namespace zarvo::test {
 
 inline frmMain *loadStartupWindow()
 {
-    auto *w = new frmMain;
+    auto *w = new frmMain(opener());
     Module1::setMainWindow(w);
     w->Load();
     return w;

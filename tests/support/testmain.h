@@ -19,6 +19,16 @@ inline QtEngineContext &engineContext()
 {
     return currentProgram()->engineContext();
 }
+// What the test's main windows open: the program's windows.
+inline WindowOpener &opener()
+{
+    return currentProgram()->windowOpener();
+}
+// What starts the programs the test's windows start: the program's starter.
+inline Launcher &launcher()
+{
+    return currentProgram()->launcher();
+}
 } // namespace zarvo::test
 
 #define ZARVO_TEST_MAIN(TestClass)                                                                 \
