@@ -15,7 +15,7 @@
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
-#include "support/testmain.h"
+#include "support/windowsmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -188,5 +188,5 @@ private slots:
     }
 };
 
-ZARVO_TEST_MAIN(tst_keyboard_reach)
+ZARVO_WINDOWS_TEST_MAIN(tst_keyboard_reach)
 #include "tst_keyboard_reach.moc"

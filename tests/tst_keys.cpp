@@ -11,7 +11,7 @@
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
-#include "support/testmain.h"
+#include "support/windowsmain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -383,5 +383,5 @@ private slots:
     }
 };
 
-ZARVO_TEST_MAIN(tst_keys)
+ZARVO_WINDOWS_TEST_MAIN(tst_keys)
 #include "tst_keys.moc"

@@ -9,13 +9,12 @@
 #include "chrome/sitequestions.h"
 #include "engine/sitepermissions.h"
 #include "forms/controls.h"
-#include "qtengine/enginecontext.h"
 #include "secondary/frmBrowser.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
-#include "support/testmain.h"
+#include "support/windowsmain.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -63,9 +62,11 @@ Opened open(bool mainWindow, TestEnv &env)
     return o;
 }
 
+// The answers the windows' engines keep, in memory.
 SitePermissions &store()
 {
-    return test::engineContext().sitePermissions();
+    static SitePermissions answers;
+    return answers;
 }
 
 bool waitArmed(QuestionBar *bar)
@@ -426,5 +427,5 @@ private slots:
     }
 };
 
-ZARVO_TEST_MAIN(tst_sitequestions)
+ZARVO_WINDOWS_TEST_MAIN(tst_sitequestions)
 #include "tst_sitequestions.moc"

@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/program.h"
 #include "support/eventwait.h"
+#include "support/opener.h"
 
 #include <QApplication>
 #include <QTest>
