@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -148,6 +149,32 @@ private slots:
         QTest::keyClick(target, key.key(), key.keyboardModifiers());
         QCOMPARE(o.engine->calls.filter(QRegularExpression(QStringLiteral("^(?!Silent)"))), QStringList{call});
         QCOMPARE(ui.beeps, 0);
+    }
+
+    // Both windows bind every key of the one key table, each once, and no other key of theirs
+    // (beside Esc and the access keys of their buttons) runs a command.
+    void bothWindowsBindTheKeyTable_data() { zoomKeysStepAndShowTheLevel_data(); }
+    void bothWindowsBindTheKeyTable()
+    {
+        QFETCH(Kind, kind);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(kStart.toLatin1() + "\r\n");
+        Opened o = open(kind);
+        QList<QKeySequence> bound;
+        for (const QShortcut *shortcut : o.window->findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly))
+            bound.append(shortcut->key());
+        QList<QKeySequence> table{QKeySequence(Qt::Key_Escape)};
+        for (const BrowserTools::KeyRow &row : BrowserTools::keyTable()) {
+            QVERIFY2(!row.keys().isEmpty(), row.name);
+            for (const QKeySequence &key : row.keys()) {
+                QVERIFY2(!table.contains(key), qPrintable(key.toString() + QStringLiteral(" twice in the table")));
+                table.append(key);
+                QCOMPARE(bound.count(key), 1);
+            }
+        }
+        for (const QKeySequence &key : bound)
+            QVERIFY2(table.contains(key), qPrintable(key.toString() + QStringLiteral(" bound outside the table")));
     }
 
     // A step back or forward that the engine refuses beeps in the main window, as its

@@ -34,6 +34,8 @@ enum class SiteFeature {
 namespace sitepermissions {
 // "127.0.0.1:8080 möchte Ihren Standort verwenden."
 QString question(const QString &site, SiteFeature feature);
+// Whether the site would see the screen (with sound or without).
+bool sharesScreen(SiteFeature feature);
 // Whether a "Zulassen" may be kept for the site: not for sharing the screen, which a site could
 // otherwise start again at any click without anyone asking.
 bool grantMayBeKept(SiteFeature feature);
