@@ -2,9 +2,9 @@
 // entry has its own access key (or a shortcut), so a user without a mouse, or a screen reader,
 // gets to each of them.
 
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "chrome/browsertools.h"
-#include "chrome/frmFind.h"
+#include "chrome/findwindow.h"
 #include "browser/frmMain.h"
 #include "bookmarks/Form2.h"
 #include "info/frmAbout1.h"
@@ -124,12 +124,12 @@ class tst_keyboard_reach : public QObject
 
 private slots:
     void initTestCase() { FakeEngine::install(); }
-    void cleanup() { frmDownloads::dispose(); }
+    void cleanup() { DownloadsWindow::dispose(); }
 
     void everyCommandCanBeReachedByKeyboard_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char *name : {"frmMain", "frmBrowser", "Form1", "Form2", "frmAbout1", "frmFind", "frmDownloads"})
+        for (const char *name : {"frmMain", "frmBrowser", "Form1", "Form2", "frmAbout1", "FindWindow", "DownloadsWindow"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -140,11 +140,11 @@ private slots:
         RecordingUi ui;
         env.writeStartSite(kStart.toLatin1() + "\r\n");
         QWidget *target = nullptr;
-        if (window == QLatin1String("frmMain") || window == QLatin1String("frmFind")) {
+        if (window == QLatin1String("frmMain") || window == QLatin1String("FindWindow")) {
             frmMain *w = loadStartupWindow();
             w->Show();
             target = w;
-            if (window == QLatin1String("frmFind")) {
+            if (window == QLatin1String("FindWindow")) {
                 w->tools->find();
                 QVERIFY(w->tools->findWindow());
                 target = w->tools->findWindow();
@@ -166,8 +166,8 @@ private slots:
             target = &about;
         } else {
             auto *download = new StandingDownload(this);
-            frmDownloads::instance().add(download);
-            target = &frmDownloads::instance();
+            DownloadsWindow::instance().add(download);
+            target = &DownloadsWindow::instance();
         }
         QVERIFY(QTest::qWaitForWindowExposed(target));
 

@@ -1,7 +1,7 @@
 // The browser keys of both window kinds with the scripted engine: each runs what the button or
 // menu entry for the same command runs, with the same failure handling.
 
-#include "chrome/frmFind.h"
+#include "chrome/findwindow.h"
 #include "browser/frmMain.h"
 #include "chrome/browsertools.h"
 #include "chrome/pagezoom.h"
@@ -76,7 +76,7 @@ PageZoom *zoomOf(const Opened &o)
     return static_cast<frmBrowser *>(o.window)->tools->zoom();
 }
 
-frmFind *findOf(const Opened &o)
+FindWindow *findOf(const Opened &o)
 {
     if (auto *w = qobject_cast<frmMain *>(o.window))
         return w->tools->findWindow();
@@ -311,16 +311,16 @@ private slots:
         o.engine->findActive = 3;
         o.engine->findMatches = 12;
         QTest::keyClick(page, Qt::Key_F3); // nothing to look for yet: the window opens
-        frmFind *find = findOf(o);
+        FindWindow *find = findOf(o);
         QVERIFY(find && find->isVisible());
         QCOMPARE(find->windowTitle(), QStringLiteral("Suchen"));
-        QCOMPARE(find->cmdNext->text().remove(QLatin1Char('&')), QStringLiteral("Weitersuchen"));
-        QCOMPARE(find->cmdPrevious->text().remove(QLatin1Char('&')), QStringLiteral("Zurück"));
-        QCOMPARE(find->chkCase->text().remove(QLatin1Char('&')), QStringLiteral("Groß-/Kleinschreibung"));
+        QCOMPARE(find->nextButton->text().remove(QLatin1Char('&')), QStringLiteral("Weitersuchen"));
+        QCOMPARE(find->previousButton->text().remove(QLatin1Char('&')), QStringLiteral("Zurück"));
+        QCOMPARE(find->caseBox->text().remove(QLatin1Char('&')), QStringLiteral("Groß-/Kleinschreibung"));
         o.engine->calls.clear();
-        QTest::keyClicks(find->txtFind, QStringLiteral("ab"));
+        QTest::keyClicks(find->textEdit, QStringLiteral("ab"));
         QCOMPARE(o.engine->calls, (QStringList{"Find:a,0,0", "Find:ab,0,0"}));
-        QCOMPARE(find->lblCount->text(), QStringLiteral("3 von 12 Treffern"));
+        QCOMPARE(find->countLabel->text(), QStringLiteral("3 von 12 Treffern"));
         find->hide();
         o.engine->calls.clear();
         QTest::keyClick(page, Qt::Key_F3);
@@ -328,12 +328,12 @@ private slots:
         QCOMPARE(o.engine->calls, (QStringList{"Find:ab,0,0", "Find:ab,1,0"}));
         QVERIFY(find->isVisible());
         o.engine->findMatches = 0;
-        find->chkCase->setChecked(true);
-        QCOMPARE(find->lblCount->text(), QStringLiteral("Nicht gefunden"));
+        find->caseBox->setChecked(true);
+        QCOMPARE(find->countLabel->text(), QStringLiteral("Nicht gefunden"));
         o.engine->calls.clear();
         find->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), find);
-        QTest::keyClick(find->txtFind, Qt::Key_Escape);
+        QTest::keyClick(find->textEdit, Qt::Key_Escape);
         QVERIFY(!find->isVisible());
         QCOMPARE(o.engine->calls, QStringList{"Find:,0,0"});
         QCOMPARE(ui.beeps, 0);

@@ -5,7 +5,7 @@
 
 #include "browser/frmMain.h"
 #include "chrome/browsertools.h"
-#include "chrome/frmPermissions.h"
+#include "chrome/permissionsdialog.h"
 #include "chrome/sitequestions.h"
 #include "engine/sitepermissions.h"
 #include "forms/controls.h"
@@ -412,18 +412,18 @@ private slots:
         RecordingUi ui;
         store().remember(QStringLiteral("http://a.example"), SiteFeature::Camera, true);
         store().remember(QStringLiteral("http://b.example"), SiteFeature::Location, false);
-        frmPermissions dialog(store(), nullptr);
-        QCOMPARE(dialog.lstAnswers->topLevelItemCount(), 2);
+        PermissionsDialog dialog(store(), nullptr);
+        QCOMPARE(dialog.answerList->topLevelItemCount(), 2);
         // Another window changes the answers while the list is open.
         store().revoke({{QStringLiteral("http://a.example"), SiteFeature::Camera, true}});
         store().remember(QStringLiteral("http://c.example"), SiteFeature::Notifications, true);
-        QTreeWidgetItem *b = dialog.lstAnswers->topLevelItem(1);
+        QTreeWidgetItem *b = dialog.answerList->topLevelItem(1);
         QCOMPARE(b->text(0), QStringLiteral("http://b.example"));
         b->setSelected(true);
-        dialog.cmdRemove->click();
+        dialog.removeButton->click();
         QCOMPARE(store().entries(),
                  (QList<SitePermissions::Entry>{{QStringLiteral("http://c.example"), SiteFeature::Notifications, true}}));
-        QCOMPARE(dialog.lstAnswers->topLevelItemCount(), 1);
+        QCOMPARE(dialog.answerList->topLevelItemCount(), 1);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "program.h"
 
 #include "application.h"
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "qtengine/qtwebengine.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ void Program::tearDown()
     if (m_tornDown)
         return;
     m_tornDown = true;
-    frmDownloads::dispose(); // before the profile: its rows watch the profile's downloads
+    DownloadsWindow::dispose(); // before the profile: its rows watch the profile's downloads
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setDefaultWebEngineFactory(nullptr);
 }

@@ -2,8 +2,8 @@
 
 #include "errorpage.h"
 #include "chrome/browsertools.h"
-#include "chrome/frmDownloads.h"
-#include "chrome/frmPermissions.h"
+#include "chrome/downloadswindow.h"
+#include "chrome/permissionsdialog.h"
 #include "engine/downloads.h"
 #include "help/helpviewer.h"
 #include "core/appinfo.h"
@@ -112,7 +112,7 @@ bool endRunningDownloads()
     if (forms::sessionEnded())
         return true;
     QList<QPointer<Download>> running;
-    for (Download *download : frmDownloads::running())
+    for (Download *download : DownloadsWindow::running())
         running.append(download);
     if (running.isEmpty())
         return true;
@@ -132,10 +132,10 @@ bool endRunningDownloads()
 // Their answers change nothing until the windows close, so the question about the downloads
 // comes after them: a "Bleiben" has then cancelled no download. Asked for by another main
 // window's close, the window answers for its own page only.
-void frmMain::Form_QueryUnload(int &Cancel)
+void frmMain::queryUnload(bool &cancel)
 {
     if (!WebBrowser1->mayClose()) {
-        Cancel = 1;
+        cancel = true;
         return;
     }
     if (closedAlong())
@@ -144,8 +144,8 @@ void frmMain::Form_QueryUnload(int &Cancel)
     for (int i = WindowList::Count() - 1; i >= 1; --i)
         along.append(WindowList::Item(i));
     for (const QPointer<Form> &window : along) {
-        if (window && window != this && window->isLoaded() && !window->QueryUnload()) {
-            Cancel = 1;
+        if (window && window != this && window->isLoaded() && !window->mayUnload()) {
+            cancel = true;
             return;
         }
     }
@@ -279,7 +279,7 @@ void frmMain::mnuViewPermissions_Click()
     SitePermissions *answers = WebBrowser1->sitePermissions();
     if (!answers)
         fail(ErrObjectNotSet);
-    frmPermissions::open(*answers, this);
+    PermissionsDialog::open(*answers, this);
 }
 
 void frmMain::Favoriten_Click()

@@ -105,7 +105,7 @@ public:
 
 protected:
     void Form_Load() override;
-    void Form_QueryUnload(int &Cancel) override;
+    void queryUnload(bool &cancel) override;
     void Form_Unload(int &Cancel) override;
 
 private:

@@ -2,7 +2,7 @@
 
 #include "core/failure.h"
 #include "engine/webengine.h"
-#include "frmFind.h"
+#include "findwindow.h"
 #include "pagezoom.h"
 #include "sitequestions.h"
 
@@ -129,17 +129,17 @@ void BrowserTools::nextPart()
 
 void BrowserTools::find()
 {
-    frmFind::open(m_findWindow, m_engine, m_window);
+    FindWindow::open(m_findWindow, m_engine, m_window);
 }
 
-frmFind *BrowserTools::findWindow() const
+FindWindow *BrowserTools::findWindow() const
 {
     return m_findWindow;
 }
 
 void BrowserTools::findAgain(bool backward)
 {
-    frmFind::again(m_findWindow, m_engine, m_window, backward);
+    FindWindow::again(m_findWindow, m_engine, m_window, backward);
 }
 
 } // namespace zarvo

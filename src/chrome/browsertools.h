@@ -19,7 +19,7 @@ namespace zarvo {
 class PageZoom;
 class SiteQuestions;
 class WebEngine;
-class frmFind;
+class FindWindow;
 
 // The platform's keys for a command, and ours beside them.
 QList<QKeySequence> keysFor(QKeySequence::StandardKey standard, QList<QKeySequence> ours);
@@ -75,7 +75,7 @@ public:
     PageZoom *zoom() const { return m_zoom; }
     // The sites' questions over the page.
     SiteQuestions *questions() const { return m_questions; }
-    frmFind *findWindow() const; // once opened
+    FindWindow *findWindow() const; // once opened
 
 private:
     void bind(std::function<void()> handler, QList<QKeySequence> keys);
@@ -86,7 +86,7 @@ private:
     QPointer<QWidget> m_addressBox;
     PageZoom *m_zoom;
     SiteQuestions *m_questions;
-    QPointer<frmFind> m_findWindow;
+    QPointer<FindWindow> m_findWindow;
     std::function<void()> m_stop;
 };
 

@@ -1,6 +1,6 @@
 #include "windows.h"
 
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "core/failure.h"
 
 namespace zarvo::windows {

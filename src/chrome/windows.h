@@ -43,7 +43,7 @@ protected:
     ~WindowOpener() = default;
 };
 
-class frmDownloads;
+class DownloadsWindow;
 
 namespace windows {
 
@@ -57,7 +57,7 @@ public:
     ~Links();
 
     QPointer<QWidget> startup;
-    QPointer<frmDownloads> downloads;
+    QPointer<DownloadsWindow> downloads;
 };
 
 // The start-up main window; null before it is made and once it has closed. window is a
