@@ -59,19 +59,15 @@ inline ProcessLauncher &launcher()
     return processes;
 }
 
+// Beside the window runtime: the start-up main window and the downloads window, and the recorder
+// in place of the program's windows.
+struct WindowsOfTest
+{
+    WindowsOfTest() { currentOpener() = &opener; }
+    windows::Links links;
+    RecordingOpener opener;
+};
+
 } // namespace zarvo::test
 
-#define ZARVO_WINDOWS_TEST_MAIN(TestClass)                                                         \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        QApplication app(argc, argv);                                                              \
-        zarvo::test::setUpForms(app);                                                              \
-        zarvo::core::Services services; /* the core floor's state of this test */                  \
-        zarvo::forms::Runtime runtime; /* the window list and shared windows of this test */       \
-        zarvo::windows::Links links; /* the start-up main window and the downloads window */       \
-        zarvo::test::RecordingOpener opener; /* in place of the program's windows */               \
-        zarvo::test::currentOpener() = &opener;                                                    \
-        TestClass tc;                                                                              \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
-    }
+#define ZARVO_WINDOWS_TEST_MAIN(TestClass) ZARVO_FORMS_TEST_MAIN_WITH(TestClass, zarvo::test::WindowsOfTest)
