@@ -305,7 +305,7 @@ private slots:
         RecordingUi ui;
         TestEnv::writeFile(bookmarkPath(env), "http://a/\r\nhttp://b/\r\nhttp://c/\r\n");
         frmMain *w = loadStartupWindow(env);
-        auto *popup = new frmMain;
+        auto *popup = new frmMain(test::opener());
         popup->Load();
         engineOf<FakeEngine>(popup)->calls.clear();
         QPointer<Form2> dialog = openDialog(popup, QStringLiteral("http://popup-page/"));

@@ -11,7 +11,7 @@
 
 #include "app/application.h"
 #include "app/program.h"
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "engine/downloads.h"
 #include "qtengine/qtwebengine.h"
 #include "support/testmain.h"
@@ -103,9 +103,9 @@ private:
 
     DownloadRow *waitForRow(int count)
     {
-        if (!zarvo::test::waitFor([&] { return frmDownloads::exists() && frmDownloads::instance().rows().size() >= count; }, kWait))
+        if (!zarvo::test::waitFor([&] { return DownloadsWindow::exists() && DownloadsWindow::instance().rows().size() >= count; }, kWait))
             return nullptr;
-        return frmDownloads::instance().rows().at(count - 1);
+        return DownloadsWindow::instance().rows().at(count - 1);
     }
 
 private slots:
@@ -144,7 +144,7 @@ private slots:
     void init() { ui.emplace(); }
     void cleanup()
     {
-        frmDownloads::dispose();
+        DownloadsWindow::dispose();
         ui.reset();
     }
 
@@ -170,18 +170,18 @@ private slots:
 
         DownloadRow *row = waitForRow(1);
         QVERIFY(row);
-        QVERIFY(frmDownloads::instance().isVisible());
-        QCOMPARE(frmDownloads::instance().windowTitle(), QStringLiteral("Downloads"));
-        QCOMPARE(row->lblName->text(), QStringLiteral("gespeichert.bin"));
-        QSignalSpy values(row->prgProgress, &QProgressBar::valueChanged);
+        QVERIFY(DownloadsWindow::instance().isVisible());
+        QCOMPARE(DownloadsWindow::instance().windowTitle(), QStringLiteral("Downloads"));
+        QCOMPARE(row->nameLabel->text(), QStringLiteral("gespeichert.bin"));
+        QSignalSpy values(row->progressBar, &QProgressBar::valueChanged);
         QList<QString> texts;
         bool sawBusyBar = false;
         QString nameTakenEarly; // what the chosen name held before the file was whole
         // Looks at the row at each turn of the wait.
         const auto sampleUntilFinished = [&] {
-            if (row->cmdCancel->isVisible() || !row->lblStatus->text().startsWith(QLatin1String("Fertig")))
-                texts.append(row->lblStatus->text());
-            sawBusyBar |= row->prgProgress->maximum() == 0;
+            if (row->cancelButton->isVisible() || !row->statusLabel->text().startsWith(QLatin1String("Fertig")))
+                texts.append(row->statusLabel->text());
+            sawBusyBar |= row->progressBar->maximum() == 0;
             // The chosen name, once there, holds the whole file.
             // (Whether the bytes are right is checked once the download is done.)
             if (nameTakenEarly.isEmpty() && QFile::exists(target)) {
@@ -191,23 +191,23 @@ private slots:
                     nameTakenEarly = QStringLiteral("%1 of %2 bytes, status \"%3\", partial file there: %4")
                                          .arg(held)
                                          .arg(big.size())
-                                         .arg(row->lblStatus->text())
+                                         .arg(row->statusLabel->text())
                                          .arg(QFile::exists(Download::partialPath(target)));
             }
-            if (!s_screenshotTaken && sizeKnown && row->prgProgress->value() > row->prgProgress->maximum() / 3) {
+            if (!s_screenshotTaken && sizeKnown && row->progressBar->value() > row->progressBar->maximum() / 3) {
                 s_screenshotTaken = true;
                 const QByteArray shot = qgetenv("ZARVO_DOWNLOADS_SCREENSHOT");
                 if (!shot.isEmpty()) {
-                    frmDownloads::instance().activateWindow();
-                    if (!QTest::qWaitForWindowExposed(&frmDownloads::instance()))
+                    DownloadsWindow::instance().activateWindow();
+                    if (!QTest::qWaitForWindowExposed(&DownloadsWindow::instance()))
                         qWarning("the downloads window was not shown for the screenshot");
-                    const QRect frame = frmDownloads::instance().frameGeometry();
+                    const QRect frame = DownloadsWindow::instance().frameGeometry();
                     QGuiApplication::primaryScreen()
                         ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
                         .save(QString::fromLocal8Bit(shot));
                 }
             }
-            return row->lblStatus->text() == QLatin1String("Fertig");
+            return row->statusLabel->text() == QLatin1String("Fertig");
         };
         QTRY_VERIFY_WITH_TIMEOUT(sampleUntilFinished(), kWait);
 
@@ -215,8 +215,8 @@ private slots:
                  qPrintable(QStringLiteral("the chosen name held a file before the download was whole: ") + nameTakenEarly));
         QCOMPARE(readWhole(target), big);
         QVERIFY(!QFile::exists(Download::partialPath(target)));
-        QVERIFY(!row->cmdCancel->isVisible());
-        QVERIFY(row->cmdOpen->isEnabled());
+        QVERIFY(!row->cancelButton->isVisible());
+        QVERIFY(row->openButton->isEnabled());
         if (sizeKnown) {
             // Several steps between empty and full, each above the one before.
             // Several steps between empty and full (in kilobytes), each above the one before.
@@ -241,18 +241,18 @@ private slots:
         // The buttons hand the file and its folder to the desktop.
         DesktopRecorder desktop;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
-        row->cmdOpen->click();
-        row->cmdOpenFolder->click();
+        row->openButton->click();
+        row->openFolderButton->click();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(desktop.opened, (QList<QUrl>{QUrl::fromLocalFile(target), QUrl::fromLocalFile(dir.path())}));
 
         // Closed by the user, the window opens again with the next download, the first still listed.
-        frmDownloads::instance().close();
+        DownloadsWindow::instance().close();
         ui->saveAnswers.enqueue(dir.filePath(QStringLiteral("zweite.bin")));
         engine.Navigate(server.url(QStringLiteral("/klein.bin")));
         QVERIFY(waitForRow(2));
-        QVERIFY(frmDownloads::instance().isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(frmDownloads::instance().rows().at(1)->lblStatus->text(), QStringLiteral("Fertig"), kWait);
+        QVERIFY(DownloadsWindow::instance().isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(DownloadsWindow::instance().rows().at(1)->statusLabel->text(), QStringLiteral("Fertig"), kWait);
         QCOMPARE(readWhole(dir.filePath(QStringLiteral("zweite.bin"))), QByteArray("klein"));
     }
 
@@ -289,15 +289,15 @@ private slots:
         DownloadRow *row = waitForRow(1);
         QVERIFY(row);
         if (cancel) {
-            QTRY_VERIFY_WITH_TIMEOUT(row->prgProgress->value() > 0, kWait);
-            QVERIFY(row->cmdCancel->isVisible());
-            row->cmdCancel->click();
+            QTRY_VERIFY_WITH_TIMEOUT(row->progressBar->value() > 0, kWait);
+            QVERIFY(row->cancelButton->isVisible());
+            row->cancelButton->click();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!row->cmdCancel->isVisible(), kWait);
-        QVERIFY2(row->lblStatus->text().startsWith(expected), qPrintable(row->lblStatus->text()));
-        QVERIFY2(row->lblStatus->text().size() > expected.size() || !expected.endsWith(QLatin1Char(' ')),
+        QTRY_VERIFY_WITH_TIMEOUT(!row->cancelButton->isVisible(), kWait);
+        QVERIFY2(row->statusLabel->text().startsWith(expected), qPrintable(row->statusLabel->text()));
+        QVERIFY2(row->statusLabel->text().size() > expected.size() || !expected.endsWith(QLatin1Char(' ')),
                  "a failure without its reason");
-        QVERIFY(!row->cmdOpen->isEnabled());
+        QVERIFY(!row->openButton->isEnabled());
         // The engine may still be letting go of its file: wait for the folder to be empty.
         QTRY_VERIFY2_WITH_TIMEOUT(listing(folder).isEmpty(), qPrintable(listing(folder)), kWait);
     }
@@ -317,9 +317,9 @@ private slots:
         QVERIFY(row);
         QCOMPARE(ui->events.size(), 1);
         QVERIFY2(ui->events.at(0).endsWith(QLatin1Char('/') + kMarkupName), qPrintable(ui->events.at(0))); // offered as the server named it
-        QCOMPARE(row->lblName->text(), kMarkupName);
-        QCOMPARE(row->lblName->textFormat(), Qt::PlainText);
-        QTRY_COMPARE_WITH_TIMEOUT(row->lblStatus->text(), QStringLiteral("Fertig"), kWait);
+        QCOMPARE(row->nameLabel->text(), kMarkupName);
+        QCOMPARE(row->nameLabel->textFormat(), Qt::PlainText);
+        QTRY_COMPARE_WITH_TIMEOUT(row->statusLabel->text(), QStringLiteral("Fertig"), kWait);
         QCOMPARE(readWhole(target), QByteArray("fett"));
     }
 

@@ -180,7 +180,7 @@ QJsonObject readAction(const QString &target, bool thenSave)
         out[QStringLiteral("Startadresse")] = w->Startadresse;
         out[QStringLiteral("calls")] = QJsonArray::fromStringList(static_cast<FakeEngine *>(w->WebBrowser1)->calls);
     } else if (target == QLatin1String("registry")) {
-        forms::shared<frmAbout1>().StartSysInfo();
+        forms::shared<frmAbout1>(test::launcher()).StartSysInfo();
     } else {
         Form2 &dialog = forms::shared<Form2>();
         dialog.Load();

@@ -2,7 +2,7 @@
 // count, going on and back, the case option, nothing found, and Esc ending the search.
 
 #include "app/module1.h"
-#include "chrome/frmFind.h"
+#include "chrome/findwindow.h"
 #include "browser/frmMain.h"
 #include "chrome/browsertools.h"
 #include "forms/controls.h"
@@ -50,7 +50,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite(server.url(QStringLiteral("/liste")).toLatin1() + "\r\n");
-        auto *w = new frmMain;
+        auto *w = new frmMain(test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();
@@ -64,48 +64,48 @@ private slots:
         page->setFocus();
         QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(w->tools->findWindow() && w->tools->findWindow()->isVisible());
-        frmFind *find = w->tools->findWindow();
+        FindWindow *find = w->tools->findWindow();
         QCOMPARE(find->windowTitle(), QStringLiteral("Suchen"));
         QVERIFY(QTest::qWaitForWindowActive(find));
 
-        QTest::keyClicks(find->txtFind, QStringLiteral("Treffer"));
-        QTRY_COMPARE_WITH_TIMEOUT(find->lblCount->text(), QStringLiteral("1 von 15 Treffern"), 20000);
+        QTest::keyClicks(find->textEdit, QStringLiteral("Treffer"));
+        QTRY_COMPARE_WITH_TIMEOUT(find->countLabel->text(), QStringLiteral("1 von 15 Treffern"), 20000);
         // A new search goes on from the current match, as in every browser.
-        find->chkCase->setChecked(true);
-        QTRY_COMPARE_WITH_TIMEOUT(find->lblCount->text(), QStringLiteral("2 von 12 Treffern"), 20000);
-        QTest::keyClick(find->txtFind, Qt::Key_F3);
-        QTRY_COMPARE_WITH_TIMEOUT(find->lblCount->text(), QStringLiteral("3 von 12 Treffern"), 20000);
+        find->caseBox->setChecked(true);
+        QTRY_COMPARE_WITH_TIMEOUT(find->countLabel->text(), QStringLiteral("2 von 12 Treffern"), 20000);
+        QTest::keyClick(find->textEdit, Qt::Key_F3);
+        QTRY_COMPARE_WITH_TIMEOUT(find->countLabel->text(), QStringLiteral("3 von 12 Treffern"), 20000);
         const QString shots = qEnvironmentVariable("ZARVO_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
             zarvo::test::wait(500); // let the marks paint; only for the picture
             QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(QStringLiteral("screenshot-find.png")));
         }
-        QTest::keyClick(find->txtFind, Qt::Key_Return); // "Weitersuchen" is the default button
-        QTRY_COMPARE_WITH_TIMEOUT(find->lblCount->text(), QStringLiteral("4 von 12 Treffern"), 20000);
-        find->cmdPrevious->click();
-        QTRY_COMPARE_WITH_TIMEOUT(find->lblCount->text(), QStringLiteral("3 von 12 Treffern"), 20000);
+        QTest::keyClick(find->textEdit, Qt::Key_Return); // "Weitersuchen" is the default button
+        QTRY_COMPARE_WITH_TIMEOUT(find->countLabel->text(), QStringLiteral("4 von 12 Treffern"), 20000);
+        find->previousButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(find->countLabel->text(), QStringLiteral("3 von 12 Treffern"), 20000);
         // F3 and Shift+F3 in the browser window go on and back as well.
         QTest::keyClick(page, Qt::Key_F3);
-        QTRY_COMPARE_WITH_TIMEOUT(find->lblCount->text(), QStringLiteral("4 von 12 Treffern"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(find->countLabel->text(), QStringLiteral("4 von 12 Treffern"), 20000);
         QTest::keyClick(page, Qt::Key_F3, Qt::ShiftModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(find->lblCount->text(), QStringLiteral("3 von 12 Treffern"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(find->countLabel->text(), QStringLiteral("3 von 12 Treffern"), 20000);
 
-        find->txtFind->selectAll();
-        QTest::keyClicks(find->txtFind, QStringLiteral("Xylophon"));
-        QTRY_COMPARE_WITH_TIMEOUT(find->lblCount->text(), QStringLiteral("Nicht gefunden"), 20000);
+        find->textEdit->selectAll();
+        QTest::keyClicks(find->textEdit, QStringLiteral("Xylophon"));
+        QTRY_COMPARE_WITH_TIMEOUT(find->countLabel->text(), QStringLiteral("Nicht gefunden"), 20000);
 
         // Esc closes the window; Ctrl+F brings it back with the last text selected.
-        find->txtFind->setText(QStringLiteral("Treffer"));
-        QTest::keyClick(find->txtFind, Qt::Key_Escape);
+        find->textEdit->setText(QStringLiteral("Treffer"));
+        QTest::keyClick(find->textEdit, Qt::Key_Escape);
         QTRY_VERIFY(!find->isVisible());
-        QCOMPARE(find->lblCount->text(), QString());
+        QCOMPARE(find->countLabel->text(), QString());
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(find->isVisible());
-        QCOMPARE(find->txtFind->selectedText(), QStringLiteral("Treffer"));
-        QTest::keyClick(find->txtFind, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(find->lblCount->text().endsWith(QStringLiteral(" von 12 Treffern")), 20000);
+        QCOMPARE(find->textEdit->selectedText(), QStringLiteral("Treffer"));
+        QTest::keyClick(find->textEdit, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(find->countLabel->text().endsWith(QStringLiteral(" von 12 Treffern")), 20000);
         QCOMPARE(ui.beeps, 0);
         QCOMPARE(ui.boxes.size(), 0);
     }

@@ -142,7 +142,8 @@ private slots:
         TestEnv env;
         if (!store.isNull())
             writeStore(env, store);
-        frmAbout1 about;
+        ProcessLauncher processes;
+        frmAbout1 about(processes);
         QString KeyVal = keyValIn;
         const QString keyNameBefore = keyName;
         bool got = false;
@@ -172,7 +173,8 @@ private slots:
                  registry::ERROR_ACCESS_DENIED);
         QCOMPARE(registry::openKeyCount(), 0);
 
-        frmAbout1 about;
+        ProcessLauncher processes;
+        frmAbout1 about(processes);
         QString KeyVal;
         QVERIFY(about.GetKeyValue(kLocalMachine, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("V"), KeyVal));
         QCOMPARE(KeyVal, QStringLiteral("/usr/bin/hardinfo"));
@@ -281,7 +283,7 @@ private slots:
         if (!store.isNull())
             writeStore(env, QByteArray(store).replace("%DIR%", folder.toUtf8()));
 
-        frmAbout1 about;
+        frmAbout1 about(launcher);
         about.StartSysInfo();
 
         if (program.isEmpty()) {
@@ -311,9 +313,10 @@ private slots:
         TestEnv::writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.txt\"\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+        ProcessLauncher processes;
         // The program directory has a blank in its path: quotes keep it one word.
         const QString command = QStringLiteral("\"%1\" eins \"zwei drei\" ;touch a $(touch b) `touch c`").arg(script);
-        QCOMPARE(runToEnd([&] { launch::startCommand(command); }), 0);
+        QCOMPARE(runToEnd([&] { launch::startCommand(processes, command); }), 0);
 
         const QString out = script + QStringLiteral(".txt");
         QTRY_VERIFY_WITH_TIMEOUT(TestEnv::readFile(out).endsWith("c`\n"), 10000);
@@ -322,15 +325,16 @@ private slots:
             for (const char *name : {"/a", "/b", "/c", "/b)", "/c`"})
                 QVERIFY(!QFile::exists(folder + QLatin1String(name)));
 
-        QCOMPARE(runToEnd([&] { launch::startCommand(QStringLiteral("\"%1/fehlt\"").arg(dir)); }), int(ErrFileNotFound));
-        QCOMPARE(runToEnd([&] { launch::startCommand(QStringLiteral("   ")); }), int(ErrInvalidCall));
+        QCOMPARE(runToEnd([&] { launch::startCommand(processes, QStringLiteral("\"%1/fehlt\"").arg(dir)); }), int(ErrFileNotFound));
+        QCOMPARE(runToEnd([&] { launch::startCommand(processes, QStringLiteral("   ")); }), int(ErrInvalidCall));
     }
 
     void aboutLayout()
     {
+        ProcessLauncher processes;
         TestEnv env;
         RecordingUi ui;
-        frmAbout1 &about = forms::shared<frmAbout1>();
+        frmAbout1 &about = forms::shared<frmAbout1>(processes);
         compareControls(about.client(), {
             {QStringLiteral("picIcon"), 240, 240, 540, 540, {}, {}},
             {QStringLiteral("lblTitle"), 1680, 840, 3885, 480, QStringLiteral("ZARVOBrowser mini"), windowFont()},
@@ -393,6 +397,7 @@ private slots:
     void textsAtEveryShowing()
     {
         QFETCH(QString, closeBy);
+        ProcessLauncher processes;
         TestEnv env;
         RecordingUi ui;
         QWidget owner;
@@ -425,7 +430,7 @@ private slots:
                     const QPointer<frmAbout1> closing(about); // an access key closes it a moment later
                     QTRY_VERIFY(!closing || !closing->isLoaded());
                 },
-                [&] { forms::shared<frmAbout1>().ShowModal(&owner); });
+                [&] { forms::shared<frmAbout1>(processes).ShowModal(&owner); });
             QVERIFY(!forms::sharedIfLoaded<frmAbout1>());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!first); // closing discarded it
@@ -462,7 +467,7 @@ private slots:
                 QVERIFY(ui.boxes.isEmpty());
                 about->cmdOK->click();
             },
-            [&] { forms::shared<frmAbout1>().ShowModal(&owner); });
+            [&] { forms::shared<frmAbout1>(launcher).ShowModal(&owner); });
     }
 };
 

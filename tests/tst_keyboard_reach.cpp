@@ -2,9 +2,9 @@
 // entry has its own access key (or a shortcut), so a user without a mouse, or a screen reader,
 // gets to each of them.
 
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "chrome/browsertools.h"
-#include "chrome/frmFind.h"
+#include "chrome/findwindow.h"
 #include "browser/frmMain.h"
 #include "bookmarks/Form2.h"
 #include "info/frmAbout1.h"
@@ -15,7 +15,7 @@
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
-#include "support/testmain.h"
+#include "support/windowsmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -124,12 +124,12 @@ class tst_keyboard_reach : public QObject
 
 private slots:
     void initTestCase() { FakeEngine::install(); }
-    void cleanup() { frmDownloads::dispose(); }
+    void cleanup() { DownloadsWindow::dispose(); }
 
     void everyCommandCanBeReachedByKeyboard_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char *name : {"frmMain", "frmBrowser", "Form1", "Form2", "frmAbout1", "frmFind", "frmDownloads"})
+        for (const char *name : {"frmMain", "frmBrowser", "Form1", "Form2", "frmAbout1", "FindWindow", "DownloadsWindow"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -140,11 +140,11 @@ private slots:
         RecordingUi ui;
         env.writeStartSite(kStart.toLatin1() + "\r\n");
         QWidget *target = nullptr;
-        if (window == QLatin1String("frmMain") || window == QLatin1String("frmFind")) {
+        if (window == QLatin1String("frmMain") || window == QLatin1String("FindWindow")) {
             frmMain *w = loadStartupWindow();
             w->Show();
             target = w;
-            if (window == QLatin1String("frmFind")) {
+            if (window == QLatin1String("FindWindow")) {
                 w->tools->find();
                 QVERIFY(w->tools->findWindow());
                 target = w->tools->findWindow();
@@ -161,12 +161,13 @@ private slots:
             forms::shared<Form2>().Show();
             target = &forms::shared<Form2>();
         } else if (window == QLatin1String("frmAbout1")) {
-            forms::shared<frmAbout1>().Show();
-            target = &forms::shared<frmAbout1>();
+            frmAbout1 &about = forms::shared<frmAbout1>(test::launcher());
+            about.Show();
+            target = &about;
         } else {
             auto *download = new StandingDownload(this);
-            frmDownloads::instance().add(download);
-            target = &frmDownloads::instance();
+            DownloadsWindow::instance().add(download);
+            target = &DownloadsWindow::instance();
         }
         QVERIFY(QTest::qWaitForWindowExposed(target));
 
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-ZARVO_TEST_MAIN(tst_keyboard_reach)
+ZARVO_WINDOWS_TEST_MAIN(tst_keyboard_reach)
 #include "tst_keyboard_reach.moc"

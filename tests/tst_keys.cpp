@@ -1,7 +1,7 @@
 // The browser keys of both window kinds with the scripted engine: each runs what the button or
 // menu entry for the same command runs, with the same failure handling.
 
-#include "chrome/frmFind.h"
+#include "chrome/findwindow.h"
 #include "browser/frmMain.h"
 #include "chrome/browsertools.h"
 #include "chrome/pagezoom.h"
@@ -11,7 +11,7 @@
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
-#include "support/testmain.h"
+#include "support/windowsmain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -75,7 +76,7 @@ PageZoom *zoomOf(const Opened &o)
     return static_cast<frmBrowser *>(o.window)->tools->zoom();
 }
 
-frmFind *findOf(const Opened &o)
+FindWindow *findOf(const Opened &o)
 {
     if (auto *w = qobject_cast<frmMain *>(o.window))
         return w->tools->findWindow();
@@ -148,6 +149,32 @@ private slots:
         QTest::keyClick(target, key.key(), key.keyboardModifiers());
         QCOMPARE(o.engine->calls.filter(QRegularExpression(QStringLiteral("^(?!Silent)"))), QStringList{call});
         QCOMPARE(ui.beeps, 0);
+    }
+
+    // Both windows bind every key of the one key table, each once, and no other key of theirs
+    // (beside Esc and the access keys of their buttons) runs a command.
+    void bothWindowsBindTheKeyTable_data() { zoomKeysStepAndShowTheLevel_data(); }
+    void bothWindowsBindTheKeyTable()
+    {
+        QFETCH(Kind, kind);
+        TestEnv env;
+        RecordingUi ui;
+        env.writeStartSite(kStart.toLatin1() + "\r\n");
+        Opened o = open(kind);
+        QList<QKeySequence> bound;
+        for (const QShortcut *shortcut : o.window->findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly))
+            bound.append(shortcut->key());
+        QList<QKeySequence> table{QKeySequence(Qt::Key_Escape)};
+        for (const BrowserTools::KeyRow &row : BrowserTools::keyTable()) {
+            QVERIFY2(!row.keys().isEmpty(), row.name);
+            for (const QKeySequence &key : row.keys()) {
+                QVERIFY2(!table.contains(key), qPrintable(key.toString() + QStringLiteral(" twice in the table")));
+                table.append(key);
+                QCOMPARE(bound.count(key), 1);
+            }
+        }
+        for (const QKeySequence &key : bound)
+            QVERIFY2(table.contains(key), qPrintable(key.toString() + QStringLiteral(" bound outside the table")));
     }
 
     // A step back or forward that the engine refuses beeps in the main window, as its
@@ -284,16 +311,16 @@ private slots:
         o.engine->findActive = 3;
         o.engine->findMatches = 12;
         QTest::keyClick(page, Qt::Key_F3); // nothing to look for yet: the window opens
-        frmFind *find = findOf(o);
+        FindWindow *find = findOf(o);
         QVERIFY(find && find->isVisible());
         QCOMPARE(find->windowTitle(), QStringLiteral("Suchen"));
-        QCOMPARE(find->cmdNext->text().remove(QLatin1Char('&')), QStringLiteral("Weitersuchen"));
-        QCOMPARE(find->cmdPrevious->text().remove(QLatin1Char('&')), QStringLiteral("Zurück"));
-        QCOMPARE(find->chkCase->text().remove(QLatin1Char('&')), QStringLiteral("Groß-/Kleinschreibung"));
+        QCOMPARE(find->nextButton->text().remove(QLatin1Char('&')), QStringLiteral("Weitersuchen"));
+        QCOMPARE(find->previousButton->text().remove(QLatin1Char('&')), QStringLiteral("Zurück"));
+        QCOMPARE(find->caseBox->text().remove(QLatin1Char('&')), QStringLiteral("Groß-/Kleinschreibung"));
         o.engine->calls.clear();
-        QTest::keyClicks(find->txtFind, QStringLiteral("ab"));
+        QTest::keyClicks(find->textEdit, QStringLiteral("ab"));
         QCOMPARE(o.engine->calls, (QStringList{"Find:a,0,0", "Find:ab,0,0"}));
-        QCOMPARE(find->lblCount->text(), QStringLiteral("3 von 12 Treffern"));
+        QCOMPARE(find->countLabel->text(), QStringLiteral("3 von 12 Treffern"));
         find->hide();
         o.engine->calls.clear();
         QTest::keyClick(page, Qt::Key_F3);
@@ -301,12 +328,12 @@ private slots:
         QCOMPARE(o.engine->calls, (QStringList{"Find:ab,0,0", "Find:ab,1,0"}));
         QVERIFY(find->isVisible());
         o.engine->findMatches = 0;
-        find->chkCase->setChecked(true);
-        QCOMPARE(find->lblCount->text(), QStringLiteral("Nicht gefunden"));
+        find->caseBox->setChecked(true);
+        QCOMPARE(find->countLabel->text(), QStringLiteral("Nicht gefunden"));
         o.engine->calls.clear();
         find->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), find);
-        QTest::keyClick(find->txtFind, Qt::Key_Escape);
+        QTest::keyClick(find->textEdit, Qt::Key_Escape);
         QVERIFY(!find->isVisible());
         QCOMPARE(o.engine->calls, QStringList{"Find:,0,0"});
         QCOMPARE(ui.beeps, 0);
@@ -383,5 +410,5 @@ private slots:
     }
 };
 
-ZARVO_TEST_MAIN(tst_keys)
+ZARVO_WINDOWS_TEST_MAIN(tst_keys)
 #include "tst_keys.moc"

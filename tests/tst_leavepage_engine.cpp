@@ -7,7 +7,7 @@
 
 #include "app/application.h"
 #include "browser/frmMain.h"
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "forms/controls.h"
 #include "forms/ui.h"
 #include "qtengine/pageclose.h"
@@ -208,7 +208,7 @@ private slots:
     void cleanup()
     {
         TestEnv::closeAllWindows(); // asks the recording Ui, which leaves
-        frmDownloads::dispose();
+        DownloadsWindow::dispose();
         endDialogs(false);
         forms::resumeSession();
         for (int sig : {SIGTERM, SIGHUP, SIGINT})
@@ -372,7 +372,7 @@ private slots:
         QFETCH(bool, closes);
         auto *main = static_cast<frmMain *>(openTyped(Kind::Main));
         // A pop-up main window, which closes along as its own close would close the others.
-        auto *popup = new frmMain;
+        auto *popup = new frmMain(test::opener());
         popup->Load();
         popup->Check1->setChecked(false);
         popup->Show();
@@ -423,7 +423,7 @@ private slots:
         QFETCH(QStringList, events);
         auto *main = static_cast<frmMain *>(openTyped(Kind::Main));
         auto *download = new RunningDownload(env->cwd() + QStringLiteral("/datei.bin"), this);
-        frmDownloads::instance().add(download);
+        DownloadsWindow::instance().add(download);
         ui->leaveAnswers.enqueue(leave);
         ui->questionAnswer = endDownloads;
 

@@ -500,7 +500,7 @@ private slots:
             QCOMPARE(box.title, QStringLiteral("Achtung"));
             QCOMPARE(box.icon, MsgIcon::Information);
         };
-        Module1::Main();
+        Module1::Main(test::opener());
         frmMain *w = Module1::mainWindow();
         QVERIFY(w);
         QVERIFY(w->isVisible());
@@ -540,7 +540,7 @@ private slots:
             }
         };
         QTimer::singleShot(0, [&] { ++pumps; watch(); });
-        Module1::Main();
+        Module1::Main(test::opener());
         QVERIFY(pumps > 0);
         QVERIFY(!mainVisibleAtSplashClose);
         QVERIFY(Module1::mainWindow()->isVisible());
@@ -565,7 +565,7 @@ private slots:
         RecordingUi ui;
         FakeEngine::install();
         env.writeStartSite("http://start/\r\n");
-        auto *main = new frmMain;
+        auto *main = new frmMain(test::opener());
         main->Show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         FakeEngine *engine = engineOf<FakeEngine>(main);
@@ -633,7 +633,7 @@ private slots:
             QVERIFY(label->alignment() & Qt::AlignRight);
         }
         // The same picture as the about dialog's left one.
-        frmAbout1 about;
+        frmAbout1 about(test::launcher());
         QVERIFY(!splash.Image1->pixmap().isNull());
         QCOMPARE(splash.Image1->pixmap().toImage(), about.Image1->pixmap().toImage());
     }
@@ -781,7 +781,7 @@ private slots:
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
         w->Show();
-        auto *other = new frmMain;
+        auto *other = new frmMain(test::opener());
         other->Load();
         other->Show();
         const QString typed = env.cwd() + QStringLiteral("/gibt-es-nicht.html");

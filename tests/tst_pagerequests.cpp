@@ -2,8 +2,9 @@
 // user's gets one chosen by the user or none, and never waits for an answer.
 
 #include "qtengine/enginepage.h"
+#include "support/eventwait.h"
+#include "support/formsmain.h"
 #include "support/recordingui.h"
-#include "support/testmain.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-ZARVO_TEST_MAIN(tst_pagerequests)
+ZARVO_FORMS_TEST_MAIN(tst_pagerequests)
 #include "tst_pagerequests.moc"

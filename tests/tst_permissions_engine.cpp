@@ -5,7 +5,7 @@
 
 #include "app/module1.h"
 #include "browser/frmMain.h"
-#include "chrome/frmPermissions.h"
+#include "chrome/permissionsdialog.h"
 #include "engine/sitepermissions.h"
 #include "forms/controls.h"
 #include "qtengine/enginecontext.h"
@@ -89,7 +89,7 @@ Opened open(bool mainWindow, const QString &address, TestEnv &env)
     Opened o;
     if (mainWindow) {
         env.writeStartSite(address.toLatin1() + "\r\n");
-        auto *w = new frmMain;
+        auto *w = new frmMain(test::opener());
         Module1::setMainWindow(w);
         w->Load();
         // Before the load's first event, which makes the engine as silent as the box says.
@@ -489,28 +489,28 @@ private slots:
 
         // The dialog lists both and removes the one selected.
         w->mnuViewPermissions->trigger();
-        auto *dialog = w->findChild<frmPermissions *>();
+        auto *dialog = w->findChild<PermissionsDialog *>();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Website-Berechtigungen"));
-        QCOMPARE(dialog->lstAnswers->topLevelItemCount(), 2);
+        QCOMPARE(dialog->answerList->topLevelItemCount(), 2);
         QStringList rows;
         for (int i = 0; i < 2; ++i) {
-            QTreeWidgetItem *item = dialog->lstAnswers->topLevelItem(i);
+            QTreeWidgetItem *item = dialog->answerList->topLevelItem(i);
             rows << item->text(0) + QLatin1Char('|') + item->text(1) + QLatin1Char('|') + item->text(2);
         }
         const QString origin = server.url(QString());
         QCOMPARE(rows, (QStringList{origin + QStringLiteral("|Benachrichtigungen|Zugelassen"),
                                     origin + QStringLiteral("|Kamera|Abgelehnt")}));
-        QVERIFY(!dialog->cmdRemove->isEnabled());
-        dialog->lstAnswers->topLevelItem(0)->setSelected(true);
-        QVERIFY(dialog->cmdRemove->isEnabled());
-        dialog->cmdRemove->click();
-        QCOMPARE(dialog->lstAnswers->topLevelItemCount(), 1);
-        QCOMPARE(dialog->lstAnswers->topLevelItem(0)->text(1), QStringLiteral("Kamera"));
+        QVERIFY(!dialog->removeButton->isEnabled());
+        dialog->answerList->topLevelItem(0)->setSelected(true);
+        QVERIFY(dialog->removeButton->isEnabled());
+        dialog->removeButton->click();
+        QCOMPARE(dialog->answerList->topLevelItemCount(), 1);
+        QCOMPARE(dialog->answerList->topLevelItem(0)->text(1), QStringLiteral("Kamera"));
         QCOMPARE(answers.answer(origin, SiteFeature::Notifications), std::optional<bool>());
-        dialog->cmdClose->click();
-        QTRY_VERIFY(!w->findChild<frmPermissions *>());
+        dialog->closeButton->click();
+        QTRY_VERIFY(!w->findChild<PermissionsDialog *>());
 
         // Asked again, in this run, though the engine had been told "granted".
         runJs(pageOf(o.engine), QStringLiteral("ask('notifications')"));

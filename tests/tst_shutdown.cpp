@@ -5,7 +5,7 @@
 #include "app/module1.h"
 #include "bookmarks/Form2.h"
 #include "browser/frmMain.h"
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "engine/downloads.h"
 #include "core/appinfo.h"
 #include "forms/twips.h"
@@ -144,7 +144,7 @@ private slots:
         env->writeStartSite("http://start.example/\r\n");
         TestEnv::writeFile(env->programDir() + QStringLiteral("/lesezch.brw"), kBookmarks);
         seedStore();
-        auto *w = new frmMain;
+        auto *w = new frmMain(test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();
@@ -153,7 +153,7 @@ private slots:
 
     void cleanup()
     {
-        frmDownloads::dispose();
+        DownloadsWindow::dispose();
         // A stop request ended the session: the next test starts a new one.
         endDialogs(false);
         forms::resumeSession();
@@ -302,12 +302,12 @@ private slots:
         open(QStringLiteral("secondary"));
         // A download that has finished counts no more.
         auto *finished = new RunningDownload(env->cwd() + QStringLiteral("/fertig.bin"), this);
-        frmDownloads::instance().add(finished);
+        DownloadsWindow::instance().add(finished);
         finished->finish();
         QList<RunningDownload *> running;
         for (int i = 0; i < downloads; ++i) {
             running.append(new RunningDownload(env->cwd() + QStringLiteral("/datei%1.bin").arg(i), this));
-            frmDownloads::instance().add(running.last());
+            DownloadsWindow::instance().add(running.last());
         }
         ui->questionAnswer = yes;
         // While the question is open, nothing has closed yet.
@@ -358,7 +358,7 @@ private slots:
     {
         QFETCH(int, downloads);
         for (int i = 0; i < downloads; ++i)
-            frmDownloads::instance().add(new RunningDownload(env->cwd() + QStringLiteral("/datei%1.bin").arg(i), this));
+            DownloadsWindow::instance().add(new RunningDownload(env->cwd() + QStringLiteral("/datei%1.bin").arg(i), this));
         ui->questionAnswer = false; // were it asked, the program would stay
         forms::endSession();
         QTRY_COMPARE(WindowList::Count(), 0);
@@ -372,7 +372,7 @@ private slots:
     {
         open(QStringLiteral("popup"));
         auto *download = new RunningDownload(env->cwd() + QStringLiteral("/datei.bin"), this);
-        frmDownloads::instance().add(download);
+        DownloadsWindow::instance().add(download);
         ui->events.clear();
         QVERIFY(windows.value(QStringLiteral("popup"))->close());
         QCOMPARE(ui->events, QStringList());
@@ -511,7 +511,7 @@ private slots:
         const QStringList cancelled = {QString(), QStringLiteral("no print"), QStringLiteral("no more dialogs"),
                                        QStringLiteral("no"), QStringLiteral("cancelled"), QStringLiteral("refused")};
         QVERIFY2(cancelled.contains(answer), qPrintable(answer));
-        auto *late = new frmMain;
+        auto *late = new frmMain(test::opener());
         QPointer<frmMain> watchLate = late;
         late->Show();
         QVERIFY(!late->isLoaded());

@@ -5,17 +5,16 @@
 
 #include "browser/frmMain.h"
 #include "chrome/browsertools.h"
-#include "chrome/frmPermissions.h"
+#include "chrome/permissionsdialog.h"
 #include "chrome/sitequestions.h"
 #include "engine/sitepermissions.h"
 #include "forms/controls.h"
-#include "qtengine/enginecontext.h"
 #include "secondary/frmBrowser.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
 #include "support/recordingui.h"
 #include "support/testenv.h"
-#include "support/testmain.h"
+#include "support/windowsmain.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -63,9 +62,11 @@ Opened open(bool mainWindow, TestEnv &env)
     return o;
 }
 
+// The answers the windows' engines keep, in memory.
 SitePermissions &store()
 {
-    return test::engineContext().sitePermissions();
+    static SitePermissions answers;
+    return answers;
 }
 
 bool waitArmed(QuestionBar *bar)
@@ -94,7 +95,7 @@ class tst_sitequestions : public QObject
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase() { FakeEngine::install(); }
+    void initTestCase() { FakeEngine::install(&store()); }
     void init()
     {
         store().setFileName(QString());
@@ -411,20 +412,20 @@ private slots:
         RecordingUi ui;
         store().remember(QStringLiteral("http://a.example"), SiteFeature::Camera, true);
         store().remember(QStringLiteral("http://b.example"), SiteFeature::Location, false);
-        frmPermissions dialog(store(), nullptr);
-        QCOMPARE(dialog.lstAnswers->topLevelItemCount(), 2);
+        PermissionsDialog dialog(store(), nullptr);
+        QCOMPARE(dialog.answerList->topLevelItemCount(), 2);
         // Another window changes the answers while the list is open.
         store().revoke({{QStringLiteral("http://a.example"), SiteFeature::Camera, true}});
         store().remember(QStringLiteral("http://c.example"), SiteFeature::Notifications, true);
-        QTreeWidgetItem *b = dialog.lstAnswers->topLevelItem(1);
+        QTreeWidgetItem *b = dialog.answerList->topLevelItem(1);
         QCOMPARE(b->text(0), QStringLiteral("http://b.example"));
         b->setSelected(true);
-        dialog.cmdRemove->click();
+        dialog.removeButton->click();
         QCOMPARE(store().entries(),
                  (QList<SitePermissions::Entry>{{QStringLiteral("http://c.example"), SiteFeature::Notifications, true}}));
-        QCOMPARE(dialog.lstAnswers->topLevelItemCount(), 1);
+        QCOMPARE(dialog.answerList->topLevelItemCount(), 1);
     }
 };
 
-ZARVO_TEST_MAIN(tst_sitequestions)
+ZARVO_WINDOWS_TEST_MAIN(tst_sitequestions)
 #include "tst_sitequestions.moc"

@@ -173,7 +173,7 @@ int programMain(int argc, char *argv[])
     forms::setOnEmpty([] { QCoreApplication::quit(); });
     application::closeWindowsOnTermination();
 
-    auto *main = new frmMain;
+    auto *main = new frmMain(program.windowOpener());
     g_main = main;
     Module1::setMainWindow(main);
     main->Load();

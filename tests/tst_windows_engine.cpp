@@ -3,7 +3,7 @@
 // engine (new windows, failed loads).
 
 #include "app/module1.h"
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "browser/frmMain.h"
 #include "forms/controls.h"
 #include "qtengine/qtwebengine.h"
@@ -39,7 +39,7 @@ QtWebEngine *qtEngine(WebEngine *engine)
 
 frmMain *openMainWindow()
 {
-    auto *w = new frmMain;
+    auto *w = new frmMain(test::opener());
     Module1::setMainWindow(w);
     w->Load();
     w->Show();
@@ -127,7 +127,7 @@ private slots:
             delete secondary;
         }
         QCOMPARE(ui.boxes.size(), 0);
-        frmDownloads::dispose();
+        DownloadsWindow::dispose();
     }
 
     void aSecondaryWindowSaysItIsBusyWhileItsStartPageComes()

@@ -35,13 +35,13 @@ void prepareFirstShow(QWidget *window)
 }
 } // namespace
 
-void Main()
+void Main(WindowOpener &opener)
 {
     frmSplash &splash = forms::shared<frmSplash>();
     splash.Show();
     splash.Refresh();
 
-    auto *window = new frmMain;
+    auto *window = new frmMain(opener);
     setMainWindow(window);
     window->Load();
     prepareFirstShow(window);

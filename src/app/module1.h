@@ -4,11 +4,13 @@
 namespace zarvo {
 
 class frmMain;
+class WindowOpener;
 
 namespace Module1 {
 
-// The program's entry: splash screen, start-up main window, two seconds, main window.
-void Main();
+// The program's entry: splash screen, start-up main window, two seconds, main window. The
+// main windows open the others through opener.
+void Main(WindowOpener &opener);
 
 // The start-up main window; set once by Main, never cleared (it may refer to a closed window:
 // then it is null).

@@ -1,7 +1,7 @@
 #include "program.h"
 
 #include "application.h"
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "qtengine/qtwebengine.h"
 
 #include <QApplication>
@@ -12,8 +12,8 @@ Program::Program(QApplication &app)
 {
     application::setUp(app);
     setDefaultWebEngineFactory([this](QWidget *parent) -> WebEngine * { return new QtWebEngine(m_engine, parent); });
-    m_links.opener = &m_windows;
     m_engine.downloads().started = showInDownloadsWindow;
+    m_engine.notifications().setMainWindow([]() -> QWidget * { return WindowList::Count() > 0 ? WindowList::Item(0) : nullptr; });
 }
 
 Program::~Program()
@@ -26,7 +26,7 @@ void Program::tearDown()
     if (m_tornDown)
         return;
     m_tornDown = true;
-    frmDownloads::dispose(); // before the profile: its rows watch the profile's downloads
+    DownloadsWindow::dispose(); // before the profile: its rows watch the profile's downloads
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setDefaultWebEngineFactory(nullptr);
 }

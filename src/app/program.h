@@ -30,6 +30,9 @@ public:
 
     // What the program's Qt WebEngine engines share (tests make engines of their own on it).
     QtEngineContext &engineContext() { return m_engine; }
+    // What the main windows open from their buttons and menus.
+    WindowOpener &windowOpener() { return m_windows; }
+    Launcher &launcher() { return m_windows.launcher(); }
 
 private:
     core::Services m_core;

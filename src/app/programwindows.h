@@ -2,6 +2,7 @@
 // The windows a main window opens, made by their classes.
 
 #include "chrome/windows.h"
+#include "core/launcher.h"
 
 namespace zarvo {
 
@@ -13,6 +14,12 @@ public:
     void showStartAddressDialog(const QString &tag) override;
     void showBookmarksDialog(const QString &tag) override;
     void showAboutDialog(QWidget *owner) override;
+
+    // What starts the programs the windows start.
+    Launcher &launcher() { return m_launcher; }
+
+private:
+    ProcessLauncher m_launcher;
 };
 
 } // namespace zarvo

@@ -2,8 +2,8 @@
 
 #include "errorpage.h"
 #include "chrome/browsertools.h"
-#include "chrome/frmDownloads.h"
-#include "chrome/frmPermissions.h"
+#include "chrome/downloadswindow.h"
+#include "chrome/permissionsdialog.h"
 #include "engine/downloads.h"
 #include "help/helpviewer.h"
 #include "core/appinfo.h"
@@ -33,7 +33,8 @@ const QString kMissingStartFile =
     QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
 } // namespace
 
-frmMain::frmMain()
+frmMain::frmMain(WindowOpener &opener)
+    : m_opener(opener)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("ZARVOBrowser"));
@@ -111,7 +112,7 @@ bool endRunningDownloads()
     if (forms::sessionEnded())
         return true;
     QList<QPointer<Download>> running;
-    for (Download *download : frmDownloads::running())
+    for (Download *download : DownloadsWindow::running())
         running.append(download);
     if (running.isEmpty())
         return true;
@@ -131,10 +132,10 @@ bool endRunningDownloads()
 // Their answers change nothing until the windows close, so the question about the downloads
 // comes after them: a "Bleiben" has then cancelled no download. Asked for by another main
 // window's close, the window answers for its own page only.
-void frmMain::Form_QueryUnload(int &Cancel)
+void frmMain::queryUnload(bool &cancel)
 {
     if (!WebBrowser1->mayClose()) {
-        Cancel = 1;
+        cancel = true;
         return;
     }
     if (closedAlong())
@@ -143,8 +144,8 @@ void frmMain::Form_QueryUnload(int &Cancel)
     for (int i = WindowList::Count() - 1; i >= 1; --i)
         along.append(WindowList::Item(i));
     for (const QPointer<Form> &window : along) {
-        if (window && window != this && window->isLoaded() && !window->QueryUnload()) {
-            Cancel = 1;
+        if (window && window != this && window->isLoaded() && !window->mayUnload()) {
+            cancel = true;
             return;
         }
     }
@@ -231,7 +232,7 @@ void frmMain::Command2_Click()
 
 void frmMain::Command5_Click()
 {
-    windows::opener().showSharedSecondaryWindow()->Navigate(Text1->text());
+    m_opener.showSharedSecondaryWindow()->Navigate(Text1->text());
 }
 
 void frmMain::mnuFilePrint_Click()
@@ -264,23 +265,26 @@ void frmMain::mnuFileExit_Click()
 
 void frmMain::mnuViewOptions_Click()
 {
-    windows::opener().showStartAddressDialog(WebBrowser1->LocationURL());
+    m_opener.showStartAddressDialog(WebBrowser1->LocationURL());
 }
 
 void frmMain::mnuViewBrowser_Click()
 {
-    windows::opener().openSecondaryWindow(Startadresse);
+    m_opener.openSecondaryWindow(Startadresse);
 }
 
 // The answers given to the sites' questions, to look at and remove.
 void frmMain::mnuViewPermissions_Click()
 {
-    frmPermissions::open(this);
+    SitePermissions *answers = WebBrowser1->sitePermissions();
+    if (!answers)
+        fail(ErrObjectNotSet);
+    PermissionsDialog::open(*answers, this);
 }
 
 void frmMain::Favoriten_Click()
 {
-    windows::opener().showBookmarksDialog(WebBrowser1->LocationURL());
+    m_opener.showBookmarksDialog(WebBrowser1->LocationURL());
 }
 
 // Neither the file nor the result is looked at.
@@ -291,7 +295,7 @@ void frmMain::mnuHelpContents_Click()
 
 void frmMain::mnuHelpAbout_Click()
 {
-    windows::opener().showAboutDialog(this);
+    m_opener.showAboutDialog(this);
 }
 
 void frmMain::WebBrowser1_DownloadBegin()
@@ -339,7 +343,7 @@ WebEngine *frmMain::WebBrowser1_NewWindow2()
 {
     WebEngine *ppDisp = nullptr;
     runToEnd([&] {
-        auto *popup = new frmMain;
+        auto *popup = new frmMain(m_opener);
         popup->Load(); // reaching its engine loads the window
         ppDisp = popup->WebBrowser1;
         popup->setWindowTitle(QStringLiteral("Zarvo - neues Fenster"));

@@ -27,7 +27,8 @@ class frmMain : public Form, public StartupWindow
 {
     Q_OBJECT
 public:
-    frmMain();
+    // opener makes the windows the buttons and menus open.
+    explicit frmMain(WindowOpener &opener);
 
     // The window's start address; empty until the load handler reads it.
     QString Startadresse;
@@ -104,9 +105,11 @@ public:
 
 protected:
     void Form_Load() override;
-    void Form_QueryUnload(int &Cancel) override;
+    void queryUnload(bool &cancel) override;
     void Form_Unload(int &Cancel) override;
 
+private:
+    WindowOpener &m_opener;
 };
 
 } // namespace zarvo

@@ -2,8 +2,7 @@
 
 #include "core/failure.h"
 #include "engine/webengine.h"
-#include "frmFind.h"
-#include "engine/sitepermissions.h"
+#include "findwindow.h"
 #include "pagezoom.h"
 #include "sitequestions.h"
 
@@ -30,36 +29,54 @@ QList<QKeySequence> keysFor(QKeySequence::StandardKey standard, QList<QKeySequen
     return keys;
 }
 
+const QList<BrowserTools::KeyRow> &BrowserTools::keyTable()
+{
+    using K = QKeySequence;
+    static const QList<KeyRow> rows = {
+        {"reload", &Commands::reload, nullptr, K::Refresh, {K(Qt::Key_F5), K(Qt::CTRL | Qt::Key_R)}},
+        {"back", &Commands::back, nullptr, K::Back, {K(Qt::ALT | Qt::Key_Left)}},
+        {"forward", &Commands::forward, nullptr, K::Forward, {K(Qt::ALT | Qt::Key_Right)}},
+        {"home", &Commands::home, nullptr, std::nullopt, {K(Qt::ALT | Qt::Key_Home)}},
+        {"address", nullptr, [](BrowserTools &t) { t.focusAddress(); }, std::nullopt, {K(Qt::CTRL | Qt::Key_L)}},
+        {"next part", nullptr, [](BrowserTools &t) { t.nextPart(); }, std::nullopt, {K(Qt::Key_F6)}},
+        {"zoom in", nullptr, [](BrowserTools &t) { t.m_zoom->zoomIn(); }, K::ZoomIn,
+         {K(Qt::CTRL | Qt::Key_Plus), K(Qt::CTRL | Qt::Key_Equal), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)}},
+        {"zoom out", nullptr, [](BrowserTools &t) { t.m_zoom->zoomOut(); }, K::ZoomOut, {K(Qt::CTRL | Qt::Key_Minus)}},
+        {"zoom reset", nullptr, [](BrowserTools &t) { t.m_zoom->reset(); }, std::nullopt, {K(Qt::CTRL | Qt::Key_0)}},
+        {"find", nullptr, [](BrowserTools &t) { t.find(); }, K::Find, {K(Qt::CTRL | Qt::Key_F)}},
+        {"find next", nullptr, [](BrowserTools &t) { t.findAgain(false); }, K::FindNext, {K(Qt::Key_F3)}},
+        {"find previous", nullptr, [](BrowserTools &t) { t.findAgain(true); }, K::FindPrevious, {K(Qt::SHIFT | Qt::Key_F3)}},
+    };
+    return rows;
+}
+
+QList<QKeySequence> BrowserTools::KeyRow::keys() const
+{
+    return standard ? keysFor(*standard, ours) : ours;
+}
+
 BrowserTools::BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressBox, TitlePlace title, Commands commands)
     : QObject(window)
     , m_window(window)
     , m_engine(engine)
     , m_addressBox(addressBox)
     , m_zoom(new PageZoom(engine, std::move(title.read), std::move(title.write), this))
-    , m_questions(new SiteQuestions(engine, SitePermissions::find(), this))
+    , m_questions(new SiteQuestions(engine, engine->sitePermissions(), this))
     , m_stop(std::move(commands.stop))
 {
     m_zoom->watchWheel(engine->widget());
-    bind(commands.reload, keysFor(QKeySequence::Refresh, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}));
-    bind(commands.back, keysFor(QKeySequence::Back, {QKeySequence(Qt::ALT | Qt::Key_Left)}));
-    bind(commands.forward, keysFor(QKeySequence::Forward, {QKeySequence(Qt::ALT | Qt::Key_Right)}));
-    bind(commands.home, {QKeySequence(Qt::ALT | Qt::Key_Home)});
-    bind([this] { focusAddress(); }, {QKeySequence(Qt::CTRL | Qt::Key_L)});
-    bind([this] { nextPart(); }, {QKeySequence(Qt::Key_F6)});
+    for (const KeyRow &row : keyTable()) {
+        if (row.command)
+            bind(commands.*row.command, row.keys());
+        else
+            bind([this, tool = row.tool] { tool(*this); }, row.keys());
+    }
     bindEscape(m_window);
     // A page over the whole screen is in a window of its own, where Esc brings it back.
     connect(engine, &WebEngine::fullScreenChanged, this, [this](bool fullScreen) {
         if (fullScreen && m_engine && m_engine->fullScreenWidget())
             bindEscape(m_engine->fullScreenWidget());
     });
-    bind([this] { m_zoom->zoomIn(); },
-         keysFor(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
-                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)}));
-    bind([this] { m_zoom->zoomOut(); }, keysFor(QKeySequence::ZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}));
-    bind([this] { m_zoom->reset(); }, {QKeySequence(Qt::CTRL | Qt::Key_0)});
-    bind([this] { find(); }, keysFor(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}));
-    bind([this] { findAgain(false); }, keysFor(QKeySequence::FindNext, {QKeySequence(Qt::Key_F3)}));
-    bind([this] { findAgain(true); }, keysFor(QKeySequence::FindPrevious, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}));
 }
 
 void BrowserTools::bind(std::function<void()> handler, QList<QKeySequence> keys)
@@ -70,7 +87,6 @@ void BrowserTools::bind(std::function<void()> handler, QList<QKeySequence> keys)
         auto *shortcut = new QShortcut(key, m_window);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, m_window, [handler] { dispatch(handler); });
-        m_shortcuts.append(shortcut);
     }
 }
 
@@ -79,21 +95,17 @@ void BrowserTools::bindEscape(QWidget *window)
     auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { dispatch([this] { escape(); }); });
-    if (window == m_window)
-        m_shortcuts.append(shortcut);
 }
 
 void BrowserTools::escape()
 {
-    // A page over the whole screen comes back into its window.
     if (m_engine && m_engine->isFullScreen()) {
         m_engine->exitFullScreen();
         return;
     }
-    // A site's question over the page is dismissed: refused this once.
+    // A dismissed question is refused this once, and nothing is kept.
     if (m_questions->dismiss())
         return;
-    // The page stops loading.
     if (m_stop)
         m_stop();
 }
@@ -117,17 +129,17 @@ void BrowserTools::nextPart()
 
 void BrowserTools::find()
 {
-    frmFind::open(m_findWindow, m_engine, m_window);
+    FindWindow::open(m_findWindow, m_engine, m_window);
 }
 
-frmFind *BrowserTools::findWindow() const
+FindWindow *BrowserTools::findWindow() const
 {
     return m_findWindow;
 }
 
 void BrowserTools::findAgain(bool backward)
 {
-    frmFind::again(m_findWindow, m_engine, m_window, backward);
+    FindWindow::again(m_findWindow, m_engine, m_window, backward);
 }
 
 } // namespace zarvo

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QShortcut;
 class QWidget;
@@ -18,7 +19,7 @@ namespace zarvo {
 class PageZoom;
 class SiteQuestions;
 class WebEngine;
-class frmFind;
+class FindWindow;
 
 // The platform's keys for a command, and ours beside them.
 QList<QKeySequence> keysFor(QKeySequence::StandardKey standard, QList<QKeySequence> ours);
@@ -43,6 +44,21 @@ public:
         std::function<void(const QString &)> write;
     };
 
+    // The keys both browser windows have, each row with what it runs: one of the window's own
+    // commands, or one of the tools'. Esc, which goes along onto the whole screen, is bound
+    // apart (escape()).
+    struct KeyRow
+    {
+        const char *name;
+        std::function<void()> Commands::*command; // the window's command, or null
+        void (*tool)(BrowserTools &);             // else the tools' own
+        std::optional<QKeySequence::StandardKey> standard; // the platform's keys for it, if any
+        QList<QKeySequence> ours;
+        // The platform's keys and ours beside them.
+        QList<QKeySequence> keys() const;
+    };
+    static const QList<KeyRow> &keyTable();
+
     BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressBox, TitlePlace title, Commands commands);
 
     // Ctrl+L (and F6): the address box, its text selected.
@@ -59,8 +75,7 @@ public:
     PageZoom *zoom() const { return m_zoom; }
     // The sites' questions over the page.
     SiteQuestions *questions() const { return m_questions; }
-    frmFind *findWindow() const; // once opened
-    const QList<QShortcut *> &shortcuts() const { return m_shortcuts; }
+    FindWindow *findWindow() const; // once opened
 
 private:
     void bind(std::function<void()> handler, QList<QKeySequence> keys);
@@ -71,8 +86,7 @@ private:
     QPointer<QWidget> m_addressBox;
     PageZoom *m_zoom;
     SiteQuestions *m_questions;
-    QPointer<frmFind> m_findWindow;
-    QList<QShortcut *> m_shortcuts;
+    QPointer<FindWindow> m_findWindow;
     std::function<void()> m_stop;
 };
 

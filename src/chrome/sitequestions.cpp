@@ -25,11 +25,6 @@ void tell(const QString &message)
         boxes().messageBox(message, kTitle, MsgIcon::Warning);
 }
 
-bool sharesScreen(SiteFeature feature)
-{
-    return feature == SiteFeature::Screen || feature == SiteFeature::ScreenWithSound;
-}
-
 bool sameQuestion(const PermissionRequest *a, const PermissionRequest *b)
 {
     return a && b && a->feature() == b->feature() && a->site() == b->site();
@@ -176,7 +171,7 @@ void SiteQuestions::answerShown(bool allowed, bool keep)
     for (const QPointer<PermissionRequest> &r : waiting)
         if (sameQuestion(r, shown))
             r->answer(allowed, keep);
-    if (allowed && sharesScreen(feature))
+    if (allowed && sitepermissions::sharesScreen(feature))
         showSharing();
     showNext();
     // Told from the event loop, not inside the click on the bar, which may go with its window

@@ -1,6 +1,6 @@
 #include "windows.h"
 
-#include "chrome/frmDownloads.h"
+#include "chrome/downloadswindow.h"
 #include "core/failure.h"
 
 namespace zarvo::windows {
@@ -34,18 +34,6 @@ QWidget *startupWidget()
 void setStartupWindow(QWidget *window)
 {
     links().startup = window;
-}
-
-WindowOpener &opener()
-{
-    if (!links().opener)
-        fail(ErrObjectNotSet);
-    return *links().opener;
-}
-
-void setOpener(WindowOpener *opener)
-{
-    links().opener = opener;
 }
 
 } // namespace zarvo::windows

@@ -1,7 +1,7 @@
 #pragma once
 // How one window reaches another without knowing its class: the start-up main window as the
 // dialogs that change it see it, and the windows a main window opens from its buttons and
-// menus. The program (app/) provides both.
+// menus, through the opener it is made with. The program (app/) provides both.
 
 #include "core/current.h"
 
@@ -43,12 +43,13 @@ protected:
     ~WindowOpener() = default;
 };
 
-class frmDownloads;
+class DownloadsWindow;
 
 namespace windows {
 
 // The links of the program that runs; the program's owner makes one, as does a test that
-// opens windows. While one exists, it is the current one.
+// opens windows. A current one, as the start-up main window and the downloads window are each
+// the one of their kind that the dialogs and every browser window reach.
 class Links : public core::Current<Links>
 {
 public:
@@ -56,8 +57,7 @@ public:
     ~Links();
 
     QPointer<QWidget> startup;
-    WindowOpener *opener = nullptr;
-    QPointer<frmDownloads> downloads;
+    QPointer<DownloadsWindow> downloads;
 };
 
 // The start-up main window; null before it is made and once it has closed. window is a
@@ -65,10 +65,6 @@ public:
 StartupWindow *startupWindow();
 QWidget *startupWidget();
 void setStartupWindow(QWidget *window);
-
-// Fails with error 91 while the program has set no opener.
-WindowOpener &opener();
-void setOpener(WindowOpener *opener);
 
 } // namespace windows
 } // namespace zarvo

@@ -1,7 +1,7 @@
 #pragma once
 // Starting other programs: each runs as a program of its own and is not waited for. No shell
-// is ever involved, so a command text cannot run anything but the program it names. Tests
-// install a recorder in place of the real starter.
+// is ever involved, so a command text cannot run anything but the program it names. The window
+// that starts programs is given its starter: the program's own, a test's recorder.
 
 #include <QString>
 #include <QStringList>
@@ -23,11 +23,6 @@ public:
     bool startDetached(const QString &program, const QStringList &arguments) override;
 };
 
-// The starter in use: a test's recorder when one is installed, else the process starter.
-Launcher &launcher();
-// Installs another implementation (tests); nullptr returns to the real one.
-void setLauncher(Launcher *replacement);
-
 namespace launch {
 
 // Starts the program a command text names. A text that as a whole names an executable file
@@ -36,11 +31,11 @@ namespace launch {
 // quote); the first word is the program, the others are its arguments, passed on as they
 // stand: ';', '$(...)' and backticks mean nothing here. A text without a word fails with
 // error 5, a program that cannot be started with error 53.
-void startCommand(const QString &commandText);
+void startCommand(Launcher &launcher, const QString &commandText);
 
 // Starts the program file at path, with no arguments; fails with error 53 when it cannot be
 // started.
-void startProgram(const QString &path);
+void startProgram(Launcher &launcher, const QString &path);
 
 } // namespace launch
 } // namespace zarvo

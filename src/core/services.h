@@ -1,13 +1,13 @@
 #pragma once
-// What the core floor keeps for the program that runs: the program starter (a test's recorder
-// in place of the real one), the registry keys that are open, the program's folder where the
-// installed layout or a test sets it, and the tests' fault hooks of the file layer. The
-// program's owner makes one, as does every test binary; while one exists, it is the current
-// one. Without one, the file layer has no hooks and the program's folder is the one of its
-// program file; starting programs and opening registry keys need one.
+// What the system keeps for the program that runs, behind functions with the system's own
+// signatures (RegOpenKeyExA, the application's folder, the disk): the registry keys that are
+// open, the program's folder where the installed layout or a test sets it, and the faults of a
+// failing disk that a test sets (textfile.h). It stays a current one because those functions
+// take no context, as the system's do not. The program's owner makes one, as does every test
+// binary. Without one, the file layer meets no faults and the program's folder is the one of
+// its program file; opening registry keys needs one.
 
 #include "current.h"
-#include "launcher.h"
 #include "regfile.h"
 #include "registry.h"
 
@@ -22,9 +22,6 @@ class Services : public Current<Services>
 {
 public:
     static constexpr const char *kKind = "set of core services";
-
-    ProcessLauncher processLauncher;
-    Launcher *launcher = nullptr; // installed in place of the process starter; null: none
 
     // The open registry keys by handle, each with its values as they were when it was opened.
     struct OpenKey

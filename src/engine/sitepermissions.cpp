@@ -10,25 +10,28 @@ namespace zarvo {
 namespace sitepermissions {
 namespace {
 
-// Each feature once: its word in the file, its name in the list, its question.
+// Each feature once: its word in the file, its name in the list, its question, and whether it
+// shows the screen to the site.
 struct FeatureText
 {
     SiteFeature feature;
     const char *key;
     const char *name;
     const char *question; // %1: the site
+    bool screen;
 };
 constexpr FeatureText kFeatures[] = {
-    {SiteFeature::Notifications, "notifications", "Benachrichtigungen", "%1 möchte Benachrichtigungen anzeigen."},
-    {SiteFeature::Location, "location", "Standort", "%1 möchte Ihren Standort verwenden."},
-    {SiteFeature::Microphone, "microphone", "Mikrofon", "%1 möchte Ihr Mikrofon verwenden."},
-    {SiteFeature::Camera, "camera", "Kamera", "%1 möchte Ihre Kamera verwenden."},
+    {SiteFeature::Notifications, "notifications", "Benachrichtigungen", "%1 möchte Benachrichtigungen anzeigen.", false},
+    {SiteFeature::Location, "location", "Standort", "%1 möchte Ihren Standort verwenden.", false},
+    {SiteFeature::Microphone, "microphone", "Mikrofon", "%1 möchte Ihr Mikrofon verwenden.", false},
+    {SiteFeature::Camera, "camera", "Kamera", "%1 möchte Ihre Kamera verwenden.", false},
     {SiteFeature::CameraAndMicrophone, "camera+microphone", "Kamera und Mikrofon",
-     "%1 möchte Ihre Kamera und Ihr Mikrofon verwenden."},
-    {SiteFeature::Screen, "screen", "Bildschirm freigeben", "%1 möchte Ihren Bildschirm freigeben."},
+     "%1 möchte Ihre Kamera und Ihr Mikrofon verwenden.", false},
+    {SiteFeature::Screen, "screen", "Bildschirm freigeben", "%1 möchte Ihren Bildschirm freigeben.", true},
     {SiteFeature::ScreenWithSound, "screen+sound", "Bildschirm mit Ton freigeben",
-     "%1 möchte Ihren Bildschirm mit Ton freigeben."},
-    {SiteFeature::MouseLock, "mouselock", "Mauszeiger festhalten", "%1 möchte den Mauszeiger ausblenden und festhalten."},
+     "%1 möchte Ihren Bildschirm mit Ton freigeben.", true},
+    {SiteFeature::MouseLock, "mouselock", "Mauszeiger festhalten", "%1 möchte den Mauszeiger ausblenden und festhalten.",
+     false},
 };
 
 const FeatureText *textOf(SiteFeature feature)
@@ -47,9 +50,15 @@ QString question(const QString &site, SiteFeature feature)
     return f ? QString::fromUtf8(f->question).arg(site) : QString();
 }
 
+bool sharesScreen(SiteFeature feature)
+{
+    const FeatureText *f = textOf(feature);
+    return f && f->screen;
+}
+
 bool grantMayBeKept(SiteFeature feature)
 {
-    return feature != SiteFeature::Screen && feature != SiteFeature::ScreenWithSound;
+    return !sharesScreen(feature);
 }
 
 QString featureName(SiteFeature feature)

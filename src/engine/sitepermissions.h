@@ -10,7 +10,6 @@
 // Allowing a site to share the screen holds for that one request: it is never kept, and such
 // an answer in the file is passed over; a refusal is kept like any other.
 
-#include "core/current.h"
 #include "site.h"
 
 #include <QList>
@@ -35,6 +34,8 @@ enum class SiteFeature {
 namespace sitepermissions {
 // "127.0.0.1:8080 möchte Ihren Standort verwenden."
 QString question(const QString &site, SiteFeature feature);
+// Whether the site would see the screen (with sound or without).
+bool sharesScreen(SiteFeature feature);
 // Whether a "Zulassen" may be kept for the site: not for sharing the screen, which a site could
 // otherwise start again at any click without anyone asking.
 bool grantMayBeKept(SiteFeature feature);
@@ -45,10 +46,9 @@ QString featureKey(SiteFeature feature);
 std::optional<SiteFeature> featureFromKey(const QString &key);
 } // namespace sitepermissions
 
-class SitePermissions : public core::Current<SitePermissions>
+class SitePermissions
 {
 public:
-    static constexpr const char *kKind = "store of site permissions";
     static constexpr const char *kFileName = "website-berechtigungen.txt";
 
     struct Entry

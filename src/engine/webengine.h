@@ -12,6 +12,7 @@ class QWidget;
 namespace zarvo {
 
 class PermissionRequest;
+class SitePermissions;
 
 class WebEngine : public QObject
 {
@@ -64,6 +65,9 @@ public:
     virtual void exitFullScreen() {}
     // The window that shows the page on the whole screen, while it does.
     virtual QWidget *fullScreenWidget() const { return nullptr; }
+
+    // The answers to the sites' questions that the engine's profile keeps; nullptr keeps none.
+    virtual SitePermissions *sitePermissions() const { return nullptr; }
 
     // A page asks for a new window. The handler returns the engine that takes the request, or
     // nullptr when none does; it is called synchronously, inside the engine's request.

@@ -1,7 +1,7 @@
 #pragma once
 // The bookmark file: one entry per line, CR LF after every entry, in the program's directory.
 // Where that directory is not writable for the user (installed system-wide), the file lives in
-// the user's own copy of the directory (platform/peruser.h).
+// the user's own copy of the directory (core/peruser.h).
 
 #include <QByteArray>
 #include <QString>

@@ -124,11 +124,11 @@ bool Form::closedAlong() const
                        [this](const Form *other) { return other != this && other->isUnloading(); });
 }
 
-bool Form::QueryUnload()
+bool Form::mayUnload()
 {
-    int cancel = 0;
-    dispatch([&] { Form_QueryUnload(cancel); });
-    return cancel == 0;
+    bool cancel = false;
+    dispatch([&] { queryUnload(cancel); });
+    return !cancel;
 }
 
 void Form::Unload()
@@ -139,7 +139,7 @@ void Form::Unload()
     m_unloading = true;
     int cancel = 0;
     // A session that ended while the window asked closes it all the same.
-    if (ask && !QueryUnload() && !ended())
+    if (ask && !mayUnload() && !ended())
         cancel = 1;
     if (!cancel)
         dispatch([&] { Form_Unload(cancel); });

@@ -35,13 +35,13 @@ public:
     // Loads if needed, shows the window modal to every other window, with owner as its
     // parent, and returns when it has been unloaded.
     void ShowModal(QWidget *owner);
-    // Asks the window whether it may close (Form_QueryUnload), then runs Form_Unload; unless
+    // Asks the window whether it may close (queryUnload), then runs Form_Unload; unless
     // either cancels, leaves the window list, hides and disposes of the window. Does nothing
     // when not loaded. A window that another window's unload handling closes is not asked
     // again (that window asked it), nor is any once the session has ended.
     void Unload();
-    // Runs Form_QueryUnload alone: true when the window may close.
-    bool QueryUnload();
+    // Runs queryUnload alone: true when the window may close.
+    bool mayUnload();
     // Repaints the window at once. A window that has just been shown is first given the time
     // the window system takes to put it on the screen (a few seconds at most), so that it
     // stands there complete when this returns.
@@ -69,7 +69,8 @@ signals:
 
 protected:
     virtual void Form_Load() {}
-    virtual void Form_QueryUnload(int &Cancel) { Q_UNUSED(Cancel); }
+    // Sets cancel when the window must stay open.
+    virtual void queryUnload(bool &cancel) { Q_UNUSED(cancel); }
     virtual void Form_Unload(int &Cancel) { Q_UNUSED(Cancel); }
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
@@ -104,7 +105,8 @@ void resumeSession();
 
 // What the windows of one program share: the window list, the shared instances, the
 // session's state. The program's owner makes one; a test that makes windows makes its own.
-// While one exists, it is the current one.
+// A current one, as a window kind's name reaches its one shared instance and WindowList the
+// one list of loaded windows wherever a window refers to them.
 class Runtime : public core::Current<Runtime>
 {
 public:
@@ -123,14 +125,14 @@ public:
     WebEngine::NewWindowHandler defaultNewWindow;
 };
 
-// The shared instance of a window kind: created and loaded on its first reference, created
-// afresh on the next reference after it was closed.
-template<class T>
-T &shared()
+// The shared instance of a window kind: created (from args) and loaded on its first reference,
+// created afresh on the next reference after it was closed.
+template<class T, class... Args>
+T &shared(Args &&...args)
 {
     QPointer<Form> &slot = Runtime::current().shared[std::type_index(typeid(T))];
     if (!slot || !slot->isLoaded() || slot->isUnloading()) {
-        slot = new T;
+        slot = new T(std::forward<Args>(args)...);
         slot->Load();
     }
     return static_cast<T &>(*slot);

@@ -40,6 +40,8 @@ private:
     QHash<QString, std::shared_ptr<helpfile::Archive>> m_archives;
 };
 
+// A current one, as the help window is the one of its kind, opened through HtmlHelpA, which
+// takes no context.
 class HelpContext : public core::Current<HelpContext>
 {
 public:

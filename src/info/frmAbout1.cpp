@@ -138,7 +138,8 @@ const std::vector<Row> &frmAbout1::controlTable()
     return table;
 }
 
-frmAbout1::frmAbout1()
+frmAbout1::frmAbout1(Launcher &launcher)
+    : m_launcher(launcher)
 {
     setObjectName(QStringLiteral("frmAbout1"));
     // A fixed dialog frame with a close box only. As a dialog owned by its main window it
@@ -191,7 +192,7 @@ void frmAbout1::StartSysInfo()
         QString SysInfoPath;
         if (GetKeyValue(root, kMsInfoKey, QStringLiteral("PATH"), SysInfoPath)) {
             // The recorded command as it stands.
-            launch::startCommand(SysInfoPath);
+            launch::startCommand(m_launcher, SysInfoPath);
             started = true;
             return;
         }
@@ -201,7 +202,7 @@ void frmAbout1::StartSysInfo()
         if (!QFileInfo(program).isFile())
             return;
         // A path of our own making: the whole of it names the program, blanks included.
-        launch::startProgram(program);
+        launch::startProgram(m_launcher, program);
         started = true;
     });
     if (!started)

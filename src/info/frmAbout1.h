@@ -11,13 +11,16 @@ class QPushButton;
 
 namespace zarvo {
 
+class Launcher;
+
 // The about dialog "ZARVOBrowser mini-Info": shown modally over the main window whose help
 // menu opened it; its "System-Info..." button starts the system's information tool.
 class frmAbout1 : public Form
 {
     Q_OBJECT
 public:
-    frmAbout1();
+    // launcher starts the information tool.
+    explicit frmAbout1(Launcher &launcher);
 
     QLabel *picIcon = nullptr;
     QLabel *lblTitle = nullptr;
@@ -45,6 +48,9 @@ public:
 protected:
     void Form_Load() override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Launcher &m_launcher;
 };
 
 } // namespace zarvo

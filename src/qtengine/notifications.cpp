@@ -2,8 +2,6 @@
 
 #include "engine/site.h"
 
-#include "forms/forms.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -363,8 +361,8 @@ QWidget *Notifications::windowFor(const QUrl &origin) const
     }
     if (best)
         return best;
-    if (forms::Runtime *runtime = forms::Runtime::find(); runtime && !runtime->windows.empty())
-        return runtime->windows.front();
+    if (QWidget *main = m_mainWindow ? m_mainWindow() : nullptr)
+        return main;
     return QApplication::activeWindow();
 }
 

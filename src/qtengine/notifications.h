@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -98,6 +99,8 @@ public:
     // The window a notification of origin belongs to: the most recently active window that
     // shows the site, else the program's main window (the oldest one loaded).
     QWidget *windowFor(const QUrl &origin) const;
+    // Where the program's main window is found; the program's owner tells.
+    void setMainWindow(std::function<QWidget *()> mainWindow) { m_mainWindow = std::move(mainWindow); }
 
 private:
     struct Entry
@@ -134,6 +137,7 @@ private:
     std::map<int, Entry> m_entries; // by a key of ours, in the order they came
     int m_nextKey = 1;
     std::vector<QPointer<QWidget>> m_activeOrder; // windows, the most recently active last
+    std::function<QWidget *()> m_mainWindow;
 };
 
 } // namespace zarvo

@@ -8,37 +8,42 @@
 namespace zarvo {
 namespace pagepermissions {
 
+namespace {
+// The engine's word for each feature a site may ask for (the rest of what a feature is lives in
+// engine/sitepermissions).
+struct EngineFeature
+{
+    QWebEnginePage::Feature engine;
+    SiteFeature site;
+};
+constexpr EngineFeature kEngineFeatures[] = {
+    {QWebEnginePage::Notifications, SiteFeature::Notifications},
+    {QWebEnginePage::Geolocation, SiteFeature::Location},
+    {QWebEnginePage::MediaAudioCapture, SiteFeature::Microphone},
+    {QWebEnginePage::MediaVideoCapture, SiteFeature::Camera},
+    {QWebEnginePage::MediaAudioVideoCapture, SiteFeature::CameraAndMicrophone},
+    {QWebEnginePage::MouseLock, SiteFeature::MouseLock},
+    {QWebEnginePage::DesktopVideoCapture, SiteFeature::Screen},
+    {QWebEnginePage::DesktopAudioVideoCapture, SiteFeature::ScreenWithSound},
+};
+} // namespace
+
 SiteFeature siteFeature(QWebEnginePage::Feature feature)
 {
-    switch (feature) {
-    case QWebEnginePage::Notifications:
-        return SiteFeature::Notifications;
-    case QWebEnginePage::Geolocation:
-        return SiteFeature::Location;
-    case QWebEnginePage::MediaAudioCapture:
-        return SiteFeature::Microphone;
-    case QWebEnginePage::MediaVideoCapture:
-        return SiteFeature::Camera;
-    case QWebEnginePage::MediaAudioVideoCapture:
-        return SiteFeature::CameraAndMicrophone;
-    case QWebEnginePage::MouseLock:
-        return SiteFeature::MouseLock;
-    case QWebEnginePage::DesktopVideoCapture:
-        return SiteFeature::Screen;
-    case QWebEnginePage::DesktopAudioVideoCapture:
-        return SiteFeature::ScreenWithSound;
-    }
+    for (const EngineFeature &f : kEngineFeatures)
+        if (f.engine == feature)
+            return f.site;
     return SiteFeature::Notifications;
 }
 
 const QList<QWebEnginePage::Feature> &engineFeatures()
 {
-    static const QList<QWebEnginePage::Feature> features = {
-        QWebEnginePage::Notifications,          QWebEnginePage::Geolocation,
-        QWebEnginePage::MediaAudioCapture,      QWebEnginePage::MediaVideoCapture,
-        QWebEnginePage::MediaAudioVideoCapture, QWebEnginePage::MouseLock,
-        QWebEnginePage::DesktopVideoCapture,    QWebEnginePage::DesktopAudioVideoCapture,
-    };
+    static const QList<QWebEnginePage::Feature> features = [] {
+        QList<QWebEnginePage::Feature> list;
+        for (const EngineFeature &f : kEngineFeatures)
+            list.append(f.engine);
+        return list;
+    }();
     return features;
 }
 

@@ -57,6 +57,7 @@ QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     , m_load(new LoadState(m_page, m_inlinePages, this))
     , m_printing(new EnginePrinting(m_view, this))
     , m_fullScreen(new EngineFullScreen(m_page, m_view, this))
+    , m_sitePermissions(&context.sitePermissions())
 {
     QWebEngineSettings *s = m_page->settings();
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true); // until a window handles failures

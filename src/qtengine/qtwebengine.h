@@ -49,6 +49,7 @@ public:
     bool isFullScreen() const override;
     void exitFullScreen() override;
     QWidget *fullScreenWidget() const override;
+    SitePermissions *sitePermissions() const override { return m_sitePermissions; }
 
     QWebEngineView *view() const { return m_view; }
     QWebEnginePage *page() const;
@@ -74,6 +75,7 @@ private:
     LoadState *m_load;
     EnginePrinting *m_printing;
     EngineFullScreen *m_fullScreen;
+    SitePermissions *m_sitePermissions;
 };
 
 } // namespace zarvo

@@ -226,10 +226,10 @@ void frmBrowser::Form_Load()
 }
 
 // The page is asked whether it may go; its user may stay.
-void frmBrowser::Form_QueryUnload(int &Cancel)
+void frmBrowser::queryUnload(bool &cancel)
 {
     if (!brwWebBrowser->mayClose())
-        Cancel = 1;
+        cancel = true;
 }
 
 // Failure handling: ignore and continue.

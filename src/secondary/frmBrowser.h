@@ -65,7 +65,7 @@ public:
 
 protected:
     void Form_Load() override;
-    void Form_QueryUnload(int &Cancel) override;
+    void queryUnload(bool &cancel) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "core/appinfo.h"
 #include "core/failure.h"
 #include "core/generalformat.h"
+#include "core/launcher.h"
 #include "core/registry.h"
 #include "core/services.h"
 
@@ -62,7 +63,7 @@ frmAbout1 &aboutDialog()
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);
         new core::Services; // the registry's open keys and the program's folder, for the whole run
-        return new frmAbout1;
+        return new frmAbout1(*new ProcessLauncher); // only its registry lookup runs
     }();
     return *about;
 }

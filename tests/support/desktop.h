@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/program.h"
+#include "support/testmain.h"
 #include "support/xserver.h"
 
 #include <QApplication>
@@ -405,6 +406,7 @@ inline Desktop &desktop()
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
         zarvo::Program program(app);                                                               \
+        zarvo::test::currentProgram() = &program;                                                  \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         const int result = QTest::qExec(&tc, argc, argv);                                          \

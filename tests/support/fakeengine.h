@@ -39,10 +39,15 @@ public:
         static QList<FakeEngine *> list;
         return list;
     }
-    // Installs the factory; every window made afterwards gets a FakeEngine.
-    static void install()
+    // Installs the factory; every window made afterwards gets a FakeEngine, which keeps the
+    // sites' answers in answers (none when null).
+    static void install(SitePermissions *answers = nullptr)
     {
-        setWebEngineFactory([](QWidget *parent) { return new FakeEngine(parent); });
+        setWebEngineFactory([answers](QWidget *parent) {
+            auto *engine = new FakeEngine(parent);
+            engine->answers = answers;
+            return engine;
+        });
     }
 
     QWidget *widget() override { return m_widget; }
@@ -93,6 +98,7 @@ public:
     bool isFullScreen() const override { return fullScreenWindow != nullptr; }
     void exitFullScreen() override { calls.append(QStringLiteral("ExitFullScreen")); }
     QWidget *fullScreenWidget() const override { return fullScreenWindow; }
+    SitePermissions *sitePermissions() const override { return answers; }
 
     // Scripted events
     void raiseLoadStarted() { emit loadStarted(); }
@@ -139,6 +145,7 @@ public:
     QStringList permissionAnswers;
     QStringList *permissionLog = nullptr; // where the answers go instead, to outlive the engine
     QWidget *fullScreenWindow = nullptr;
+    SitePermissions *answers = nullptr;
 
 private:
     QWidget *m_widget;

@@ -25,16 +25,25 @@ inline void setUpForms(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
+// What a test of the forms floor alone adds to the runtime: nothing.
+struct NothingMore
+{
+};
+
 } // namespace zarvo::test
 
-#define ZARVO_FORMS_TEST_MAIN(TestClass)                                                           \
+// With More: what the test's windows need beside the runtime, made after it and gone before it.
+#define ZARVO_FORMS_TEST_MAIN_WITH(TestClass, More)                                                \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         QApplication app(argc, argv);                                                              \
         zarvo::test::setUpForms(app);                                                              \
         zarvo::core::Services services; /* the core floor's state of this test */                  \
         zarvo::forms::Runtime runtime; /* the window list and shared windows of this test */       \
+        [[maybe_unused]] More more;                                                                \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+#define ZARVO_FORMS_TEST_MAIN(TestClass) ZARVO_FORMS_TEST_MAIN_WITH(TestClass, zarvo::test::NothingMore)

@@ -2,15 +2,16 @@
 // Creates and loads the start-up main window, as the start-up module does, without the splash
 // screen and its wait.
 
-#include "app/module1.h"
 #include "browser/frmMain.h"
+#include "chrome/windows.h"
+#include "support/opener.h"
 
 namespace zarvo::test {
 
 inline frmMain *loadStartupWindow()
 {
-    auto *w = new frmMain;
-    Module1::setMainWindow(w);
+    auto *w = new frmMain(opener());
+    windows::setStartupWindow(w);
     w->Load();
     return w;
 }

@@ -17,9 +17,6 @@ struct StartedProgram
 class RecordingLauncher : public Launcher
 {
 public:
-    RecordingLauncher() { setLauncher(this); }
-    ~RecordingLauncher() override { setLauncher(nullptr); }
-
     QList<StartedProgram> started;
     bool answer = true; // what a start returns: false as for a program that cannot be started
 

@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/program.h"
 #include "support/eventwait.h"
+#include "support/opener.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,6 +19,16 @@ inline Program *&currentProgram()
 inline QtEngineContext &engineContext()
 {
     return currentProgram()->engineContext();
+}
+// What the test's main windows open: the program's windows.
+inline WindowOpener &opener()
+{
+    return currentProgram()->windowOpener();
+}
+// What starts the programs the test's windows start: the program's starter.
+inline Launcher &launcher()
+{
+    return currentProgram()->launcher();
 }
 } // namespace zarvo::test
 

@@ -23,12 +23,12 @@ class DownloadRow : public QWidget
 public:
     DownloadRow(Download *download, QWidget *parent);
 
-    QLabel *lblName;
-    QProgressBar *prgProgress;
-    QLabel *lblStatus;
-    QPushButton *cmdOpen;
-    QPushButton *cmdOpenFolder;
-    QPushButton *cmdCancel;
+    QLabel *nameLabel;
+    QProgressBar *progressBar;
+    QLabel *statusLabel;
+    QPushButton *openButton;
+    QPushButton *openFolderButton;
+    QPushButton *cancelButton;
 
     // "1,5 MB von 4,0 MB – 512 KB/s – noch 5 s"
     static QString progressText(qint64 received, qint64 total, double speed, qint64 secondsLeft);
@@ -42,14 +42,14 @@ private:
     QString m_path;
 };
 
-class frmDownloads : public QWidget
+class DownloadsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    frmDownloads();
+    DownloadsWindow();
 
     // The program's window, made on first use.
-    static frmDownloads &instance();
+    static DownloadsWindow &instance();
     static bool exists();
     // Closes and deletes the window (the program's end, tests).
     static void dispose();

@@ -14,22 +14,22 @@ namespace zarvo {
 
 class WebEngine;
 
-class frmFind : public QDialog
+class FindWindow : public QDialog
 {
     Q_OBJECT
 public:
-    frmFind(WebEngine *engine, QWidget *owner);
+    FindWindow(WebEngine *engine, QWidget *owner);
 
-    QLineEdit *txtFind;
-    QPushButton *cmdNext;
-    QPushButton *cmdPrevious;
-    QCheckBox *chkCase;
-    QLabel *lblCount;
+    QLineEdit *textEdit;
+    QPushButton *nextButton;
+    QPushButton *previousButton;
+    QCheckBox *caseBox;
+    QLabel *countLabel;
 
     // A browser window's find window is made on first use and kept in the window's slot: Ctrl+F
     // opens it; F3 and Shift+F3 go on, or open it first when nothing has been looked for yet.
-    static void open(QPointer<frmFind> &slot, WebEngine *engine, QWidget *owner);
-    static void again(QPointer<frmFind> &slot, WebEngine *engine, QWidget *owner, bool backward);
+    static void open(QPointer<FindWindow> &slot, WebEngine *engine, QWidget *owner);
+    static void again(QPointer<FindWindow> &slot, WebEngine *engine, QWidget *owner, bool backward);
 
     // "3 von 12 Treffern", or "Nicht gefunden".
     static QString countText(int activeMatch, int matches);

@@ -13,22 +13,22 @@ namespace zarvo {
 
 class SitePermissions;
 
-class frmPermissions final : public QDialog
+class PermissionsDialog final : public QDialog
 {
     Q_OBJECT
 public:
-    frmPermissions(SitePermissions &answers, QWidget *owner);
+    PermissionsDialog(SitePermissions &answers, QWidget *owner);
 
-    // Opens the dialog over owner, or raises the one open there; returns it.
-    static frmPermissions *open(QWidget *owner);
+    // Opens the dialog on answers over owner, or raises the one open there; returns it.
+    static PermissionsDialog *open(SitePermissions &answers, QWidget *owner);
 
-    QTreeWidget *lstAnswers;
-    QLabel *lblEmpty;
-    QPushButton *cmdRemove;
-    QPushButton *cmdClose;
+    QTreeWidget *answerList;
+    QLabel *emptyLabel;
+    QPushButton *removeButton;
+    QPushButton *closeButton;
 
     void fill();
-    void cmdRemove_Click();
+    void removeSelected();
 
 private:
     SitePermissions &m_answers;

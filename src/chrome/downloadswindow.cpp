@@ -1,4 +1,4 @@
-#include "frmDownloads.h"
+#include "downloadswindow.h"
 
 #include "engine/downloads.h"
 #include "core/failure.h"
@@ -20,7 +20,7 @@ namespace zarvo {
 namespace {
 
 // The window lives in the program's window links, which delete it at the end.
-QPointer<frmDownloads> &instanceSlot()
+QPointer<DownloadsWindow> &instanceSlot()
 {
     windows::Links *links = windows::Links::find();
     if (!links)
@@ -57,42 +57,42 @@ DownloadRow::DownloadRow(Download *download, QWidget *parent)
 {
     setObjectName(QStringLiteral("downloadRow"));
     // The name comes from the server (or the user): text, not markup.
-    lblName = new QLabel(this);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    lblName->setTextFormat(Qt::PlainText);
-    lblName->setText(download->fileName());
-    QFont bold = lblName->font();
+    nameLabel = new QLabel(this);
+    nameLabel->setObjectName(QStringLiteral("nameLabel"));
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setText(download->fileName());
+    QFont bold = nameLabel->font();
     bold.setBold(true);
-    lblName->setFont(bold);
-    prgProgress = new QProgressBar(this);
-    prgProgress->setObjectName(QStringLiteral("prgProgress"));
-    prgProgress->setAccessibleName(QStringLiteral("Fortschritt"));
-    prgProgress->setTextVisible(false);
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setTextFormat(Qt::PlainText); // holds the engine's reason for a failure
-    cmdOpen = new QPushButton(QStringLiteral("Ö&ffnen"), this);
-    cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
-    cmdOpenFolder = new QPushButton(QStringLiteral("&Ordner öffnen"), this);
-    cmdOpenFolder->setObjectName(QStringLiteral("cmdOpenFolder"));
-    cmdCancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    nameLabel->setFont(bold);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setAccessibleName(QStringLiteral("Fortschritt"));
+    progressBar->setTextVisible(false);
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setTextFormat(Qt::PlainText); // holds the engine's reason for a failure
+    openButton = new QPushButton(QStringLiteral("Ö&ffnen"), this);
+    openButton->setObjectName(QStringLiteral("openButton"));
+    openFolderButton = new QPushButton(QStringLiteral("&Ordner öffnen"), this);
+    openFolderButton->setObjectName(QStringLiteral("openFolderButton"));
+    cancelButton = new QPushButton(QStringLiteral("&Abbrechen"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(lblStatus, 1);
-    buttons->addWidget(cmdOpen);
-    buttons->addWidget(cmdOpenFolder);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(statusLabel, 1);
+    buttons->addWidget(openButton);
+    buttons->addWidget(openFolderButton);
+    buttons->addWidget(cancelButton);
     auto *column = new QVBoxLayout(this);
-    column->addWidget(lblName);
-    column->addWidget(prgProgress);
+    column->addWidget(nameLabel);
+    column->addWidget(progressBar);
     column->addLayout(buttons);
 
-    connect(cmdOpen, &QPushButton::clicked, this,
+    connect(openButton, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_path)); });
-    connect(cmdOpenFolder, &QPushButton::clicked, this,
+    connect(openFolderButton, &QPushButton::clicked, this,
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_path).absolutePath())); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+    connect(cancelButton, &QPushButton::clicked, this, [this] {
         if (m_download)
             dispatch([&] { m_download->cancel(); });
     });
@@ -124,39 +124,39 @@ void DownloadRow::update()
     switch (d.state()) {
     case Download::State::Running:
         if (d.total() >= 0) {
-            prgProgress->setRange(0, barValue(d.total()));
-            prgProgress->setValue(barValue(d.received()));
+            progressBar->setRange(0, barValue(d.total()));
+            progressBar->setValue(barValue(d.received()));
         } else {
-            prgProgress->setRange(0, 0); // busy
+            progressBar->setRange(0, 0); // busy
         }
-        lblStatus->setText(progressText(d.received(), d.total(), d.speed(), d.secondsLeft()));
+        statusLabel->setText(progressText(d.received(), d.total(), d.speed(), d.secondsLeft()));
         break;
     case Download::State::Finished:
-        prgProgress->setRange(0, 1);
-        prgProgress->setValue(1);
-        lblStatus->setText(QStringLiteral("Fertig"));
+        progressBar->setRange(0, 1);
+        progressBar->setValue(1);
+        statusLabel->setText(QStringLiteral("Fertig"));
         break;
     case Download::State::Cancelled:
-        prgProgress->setRange(0, 1);
-        prgProgress->setValue(0);
-        lblStatus->setText(QStringLiteral("Abgebrochen"));
+        progressBar->setRange(0, 1);
+        progressBar->setValue(0);
+        statusLabel->setText(QStringLiteral("Abgebrochen"));
         break;
     case Download::State::Failed:
-        prgProgress->setRange(0, 1);
-        prgProgress->setValue(0);
-        lblStatus->setText(QStringLiteral("Fehlgeschlagen: ") + d.failureReason());
+        progressBar->setRange(0, 1);
+        progressBar->setValue(0);
+        statusLabel->setText(QStringLiteral("Fehlgeschlagen: ") + d.failureReason());
         break;
     }
     const bool running = d.state() == Download::State::Running;
-    cmdOpen->setEnabled(d.state() == Download::State::Finished);
-    cmdCancel->setVisible(running);
-    lblStatus->setAccessibleName(lblStatus->text());
+    openButton->setEnabled(d.state() == Download::State::Finished);
+    cancelButton->setVisible(running);
+    statusLabel->setAccessibleName(statusLabel->text());
 }
 
-frmDownloads::frmDownloads()
+DownloadsWindow::DownloadsWindow()
     : QWidget(nullptr, Qt::Window)
 {
-    setObjectName(QStringLiteral("frmDownloads"));
+    setObjectName(QStringLiteral("DownloadsWindow"));
     setWindowTitle(QStringLiteral("Downloads"));
     auto *content = new QWidget;
     m_list = new QVBoxLayout(content);
@@ -171,25 +171,25 @@ frmDownloads::frmDownloads()
     resize(520, 300);
 }
 
-frmDownloads &frmDownloads::instance()
+DownloadsWindow &DownloadsWindow::instance()
 {
     if (!instanceSlot())
-        instanceSlot() = new frmDownloads;
+        instanceSlot() = new DownloadsWindow;
     return *instanceSlot();
 }
 
-bool frmDownloads::exists()
+bool DownloadsWindow::exists()
 {
     return windows::Links::find() && !instanceSlot().isNull();
 }
 
-void frmDownloads::dispose()
+void DownloadsWindow::dispose()
 {
     if (windows::Links::find())
         delete instanceSlot().data();
 }
 
-void frmDownloads::add(Download *download)
+void DownloadsWindow::add(Download *download)
 {
     auto *row = new DownloadRow(download, this);
     m_list->insertWidget(m_list->count() - 1, row); // newest last, above the stretch
@@ -199,12 +199,12 @@ void frmDownloads::add(Download *download)
     }
 }
 
-QList<DownloadRow *> frmDownloads::rows() const
+QList<DownloadRow *> DownloadsWindow::rows() const
 {
     return findChildren<DownloadRow *>();
 }
 
-QList<Download *> frmDownloads::running()
+QList<Download *> DownloadsWindow::running()
 {
     QList<Download *> out;
     if (!exists())
@@ -219,7 +219,7 @@ QList<Download *> frmDownloads::running()
 
 void showInDownloadsWindow(Download *download)
 {
-    frmDownloads::instance().add(download);
+    DownloadsWindow::instance().add(download);
 }
 
 } // namespace zarvo
