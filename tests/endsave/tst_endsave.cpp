@@ -99,7 +99,7 @@ int programMain(int argc, char *argv[])
     forms::setOnEmpty([] { QCoreApplication::quit(); });
     application::closeWindowsOnTermination();
 
-    auto *main = new frmMain;
+    auto *main = new frmMain(program.windowOpener());
     Module1::setMainWindow(main);
     main->Load();
     main->Show();
