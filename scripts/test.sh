@@ -9,13 +9,18 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 lanes="${ZARVO_LANES:-plain}"
 bash "$here/scripts/setup.sh"
 
+# As many tests at a time as the machine has processors, two at least: most of a test's time is
+# spent waiting for the engine.
+jobs="$(nproc)"
+[ "$jobs" -ge 2 ] || jobs=2
+
 status=0
 for lane in $lanes; do
   case "$lane" in
     plain)
       echo "== test lane: plain build"
       bash "$here/scripts/build.sh" -DZARVO_BUILD_TESTS=ON
-      (cd "$here/build" && ctest --output-on-failure -j2 --timeout 1800) || status=1
+      (cd "$here/build" && ctest --output-on-failure -j"$jobs" --timeout 1800) || status=1
       ;;
     sanitize)
       echo "== test lane: AddressSanitizer + UndefinedBehaviorSanitizer"
@@ -24,7 +29,7 @@ for lane in $lanes; do
       cmake -S "$here" -B "$here/build-asan" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_BUILD_TESTS=ON \
         -DZARVO_SANITIZE=ON -DZARVO_BUILD_HELP=ON
       cmake --build "$here/build-asan" -j"$(nproc)"
-      (cd "$here/build-asan" && ctest --output-on-failure -j2 --timeout 1800) || status=1
+      (cd "$here/build-asan" && ctest --output-on-failure -j"$jobs" --timeout 1800) || status=1
       bash "$here/scripts/lsan-used.sh" "$here/build-asan" || true
       ;;
     *)
