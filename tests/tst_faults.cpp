@@ -16,6 +16,7 @@
 #include "info/frmAbout1.h"
 #include "core/appinfo.h"
 #include "core/peruser.h"
+#include "core/registry.h"
 #include "core/textfile.h"
 #include "startaddress/Form1.h"
 #include "support/fakeengine.h"
@@ -180,7 +181,9 @@ QJsonObject readAction(const QString &target, bool thenSave)
         out[QStringLiteral("Startadresse")] = w->Startadresse;
         out[QStringLiteral("calls")] = QJsonArray::fromStringList(static_cast<FakeEngine *>(w->WebBrowser1)->calls);
     } else if (target == QLatin1String("registry")) {
-        forms::shared<frmAbout1>(test::launcher()).StartSysInfo();
+        registry::Registry registryStore(appinfo::programDirectory());
+        frmAbout1 about(registryStore, test::launcher());
+        about.StartSysInfo();
     } else {
         Form2 &dialog = forms::shared<Form2>();
         dialog.Load();

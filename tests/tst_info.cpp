@@ -48,8 +48,7 @@ QByteArray testStore(const QByteArray &lines)
 
 void writeStore(const TestEnv &env, const QByteArray &bytes)
 {
-    TestEnv::writeFile(registry::storePath(), bytes);
-    Q_UNUSED(env);
+    TestEnv::writeFile(env.programDir() + QStringLiteral("/registry.reg"), bytes);
 }
 
 QByteArray utf16Store(const QByteArray &ansiText)
@@ -140,10 +139,11 @@ private slots:
         QFETCH(bool, raises);
 
         TestEnv env;
+        registry::Registry registryStore(env.programDir());
         if (!store.isNull())
             writeStore(env, store);
         ProcessLauncher processes;
-        frmAbout1 about(processes);
+        frmAbout1 about(registryStore, processes);
         QString KeyVal = keyValIn;
         const QString keyNameBefore = keyName;
         bool got = false;
@@ -159,7 +159,7 @@ private slots:
             QCOMPARE(KeyVal, keyValOut);
         }
         QCOMPARE(keyName, keyNameBefore);
-        QCOMPARE(registry::openKeyCount(), 0);
+        QCOMPARE(registryStore.openKeyCount(), 0);
     }
 
     // The lookup asks for read rights only: a store that refuses the rights to change keys,
@@ -167,14 +167,15 @@ private slots:
     void lookupAsksForReadRightsOnly()
     {
         TestEnv env;
+        registry::Registry registryStore(env.programDir());
         writeStore(env, testStore("\"V\"=\"/usr/bin/hardinfo\""));
         registry::HKEY key = 0;
-        QCOMPARE(registry::RegOpenKeyExA(registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", 0, 0x0002003F, &key),
+        QCOMPARE(registryStore.RegOpenKeyExA(registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", 0, 0x0002003F, &key),
                  registry::ERROR_ACCESS_DENIED);
-        QCOMPARE(registry::openKeyCount(), 0);
+        QCOMPARE(registryStore.openKeyCount(), 0);
 
         ProcessLauncher processes;
-        frmAbout1 about(processes);
+        frmAbout1 about(registryStore, processes);
         QString KeyVal;
         QVERIFY(about.GetKeyValue(kLocalMachine, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("V"), KeyVal));
         QCOMPARE(KeyVal, QStringLiteral("/usr/bin/hardinfo"));
@@ -183,18 +184,19 @@ private slots:
     void queryReportsSizesAsWindowsDoes()
     {
         TestEnv env;
+        registry::Registry registryStore(env.programDir());
         writeStore(env, testStore("\"V\"=\"abc\""));
         registry::HKEY key = 0;
-        QCOMPARE(registry::RegOpenKeyExA(registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", 0, registry::KEY_READ, &key),
+        QCOMPARE(registryStore.RegOpenKeyExA(registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", 0, registry::KEY_READ, &key),
                  registry::ERROR_SUCCESS);
         unsigned char small[2] = {};
         registry::DWORD size = sizeof small;
         registry::DWORD type = 0;
-        QCOMPARE(registry::RegQueryValueExA(key, "V", nullptr, &type, small, &size), registry::ERROR_MORE_DATA);
+        QCOMPARE(registryStore.RegQueryValueExA(key, "V", nullptr, &type, small, &size), registry::ERROR_MORE_DATA);
         QCOMPARE(size, registry::DWORD(4)); // "abc" and its zero
         QCOMPARE(type, registry::REG_SZ);
-        QCOMPARE(registry::RegCloseKey(key), registry::ERROR_SUCCESS);
-        QCOMPARE(registry::RegCloseKey(key), registry::ERROR_INVALID_HANDLE);
+        QCOMPARE(registryStore.RegCloseKey(key), registry::ERROR_SUCCESS);
+        QCOMPARE(registryStore.RegCloseKey(key), registry::ERROR_INVALID_HANDLE);
     }
 
     void generalFormat_data()
@@ -269,6 +271,7 @@ private slots:
         QFETCH(bool, message);
 
         TestEnv env;
+        registry::Registry registryStore(env.programDir());
         RecordingUi ui;
         RecordingLauncher launcher;
         launcher.answer = startSucceeds;
@@ -283,7 +286,7 @@ private slots:
         if (!store.isNull())
             writeStore(env, QByteArray(store).replace("%DIR%", folder.toUtf8()));
 
-        frmAbout1 about(launcher);
+        frmAbout1 about(registryStore, launcher);
         about.StartSysInfo();
 
         if (program.isEmpty()) {
@@ -301,7 +304,7 @@ private slots:
         } else {
             QVERIFY(ui.boxes.isEmpty());
         }
-        QCOMPARE(registry::openKeyCount(), 0);
+        QCOMPARE(registryStore.openKeyCount(), 0);
     }
 
     // The real launcher hands the words to the program itself: nothing in the text runs.
@@ -333,8 +336,9 @@ private slots:
     {
         ProcessLauncher processes;
         TestEnv env;
+        registry::Registry registryStore(env.programDir());
         RecordingUi ui;
-        frmAbout1 &about = forms::shared<frmAbout1>(processes);
+        frmAbout1 &about = forms::shared<frmAbout1>(registryStore, processes);
         compareControls(about.client(), {
             {QStringLiteral("picIcon"), 240, 240, 540, 540, {}, {}},
             {QStringLiteral("lblTitle"), 1680, 840, 3885, 480, QStringLiteral("ZARVOBrowser mini"), windowFont()},
@@ -399,6 +403,7 @@ private slots:
         QFETCH(QString, closeBy);
         ProcessLauncher processes;
         TestEnv env;
+        registry::Registry registryStore(env.programDir());
         RecordingUi ui;
         QWidget owner;
         owner.show();
@@ -430,7 +435,7 @@ private slots:
                     const QPointer<frmAbout1> closing(about); // an access key closes it a moment later
                     QTRY_VERIFY(!closing || !closing->isLoaded());
                 },
-                [&] { forms::shared<frmAbout1>(processes).ShowModal(&owner); });
+                [&] { forms::shared<frmAbout1>(registryStore, processes).ShowModal(&owner); });
             QVERIFY(!forms::sharedIfLoaded<frmAbout1>());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!first); // closing discarded it
@@ -443,6 +448,7 @@ private slots:
     void systemInfoButtonKeepsTheDialogOpen()
     {
         TestEnv env;
+        registry::Registry registryStore(env.programDir());
         RecordingUi ui;
         RecordingLauncher launcher;
         writeStore(env, kHeader + kMsInfoKey + "\"PATH\"=\"/usr/bin/hardinfo\"\r\n");
@@ -467,7 +473,7 @@ private slots:
                 QVERIFY(ui.boxes.isEmpty());
                 about->cmdOK->click();
             },
-            [&] { forms::shared<frmAbout1>(launcher).ShowModal(&owner); });
+            [&] { forms::shared<frmAbout1>(registryStore, launcher).ShowModal(&owner); });
     }
 };
 

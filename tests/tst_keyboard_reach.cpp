@@ -7,6 +7,7 @@
 #include "chrome/findwindow.h"
 #include "browser/frmMain.h"
 #include "bookmarks/Form2.h"
+#include "core/registry.h"
 #include "info/frmAbout1.h"
 #include "engine/downloads.h"
 #include "secondary/frmBrowser.h"
@@ -137,6 +138,7 @@ private slots:
     {
         QFETCH(QString, window);
         TestEnv env;
+        registry::Registry registryStore(env.programDir());
         RecordingUi ui;
         env.writeStartSite(kStart.toLatin1() + "\r\n");
         QWidget *target = nullptr;
@@ -161,7 +163,7 @@ private slots:
             forms::shared<Form2>().Show();
             target = &forms::shared<Form2>();
         } else if (window == QLatin1String("frmAbout1")) {
-            frmAbout1 &about = forms::shared<frmAbout1>(test::launcher());
+            frmAbout1 &about = forms::shared<frmAbout1>(registryStore, test::launcher());
             about.Show();
             target = &about;
         } else {

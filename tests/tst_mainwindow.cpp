@@ -8,6 +8,7 @@
 #include "forms/twips.h"
 #include "secondary/frmBrowser.h"
 #include "startaddress/Form1.h"
+#include "core/registry.h"
 #include "info/frmAbout1.h"
 #include "support/aboutdialog.h"
 #include "support/engineof.h"
@@ -633,7 +634,8 @@ private slots:
             QVERIFY(label->alignment() & Qt::AlignRight);
         }
         // The same picture as the about dialog's left one.
-        frmAbout1 about(test::launcher());
+        registry::Registry registryStore(env.programDir());
+        frmAbout1 about(registryStore, test::launcher());
         QVERIFY(!splash.Image1->pixmap().isNull());
         QCOMPARE(splash.Image1->pixmap().toImage(), about.Image1->pixmap().toImage());
     }

@@ -45,7 +45,7 @@ void ProgramWindows::showBookmarksDialog(const QString &tag)
 
 void ProgramWindows::showAboutDialog(QWidget *owner)
 {
-    forms::shared<frmAbout1>(m_launcher).ShowModal(owner);
+    forms::shared<frmAbout1>(m_registry, m_launcher).ShowModal(owner);
 }
 
 } // namespace zarvo

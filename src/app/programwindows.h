@@ -2,7 +2,9 @@
 // The windows a main window opens, made by their classes.
 
 #include "chrome/windows.h"
+#include "core/appinfo.h"
 #include "core/launcher.h"
+#include "core/registry.h"
 
 namespace zarvo {
 
@@ -20,6 +22,7 @@ public:
 
 private:
     ProcessLauncher m_launcher;
+    registry::Registry m_registry{appinfo::programDirectory()}; // names the about dialog's information tool
 };
 
 } // namespace zarvo

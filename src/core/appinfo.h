@@ -14,6 +14,6 @@ QString versionText();    // "Version 1.0.1"
 
 // The folder that holds the program file, without a trailing separator.
 QString programDirectory();
-void setProgramDirectory(const QString &dir); // tests and the installed layout
+void setProgramDirectory(const QString &dir); // a test's own program folder
 
 } // namespace zarvo::appinfo

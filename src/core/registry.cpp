@@ -1,36 +1,26 @@
 #include "registry.h"
 
 #include "ansi.h"
-#include "appinfo.h"
 #include "failure.h"
 #include "regfile.h"
-#include "services.h"
 #include "textfile.h"
 
 #include <cstring>
-#include <map>
 
 namespace zarvo::registry {
+
+struct Registry::OpenKey
+{
+    QString path;
+    regfile::Values values;
+};
+
 namespace {
 
-using OpenKey = core::Services::OpenKey;
-
-std::map<HKEY, OpenKey> &openKeys()
-{
-    return core::Services::current().openKeys;
-}
-
-HKEY nextHandle()
-{
-    HKEY &handle = core::Services::current().lastHandle;
-    handle += 4;
-    return handle;
-}
-
-regfile::Store readStore()
+regfile::Store readStore(const QString &path)
 {
     QByteArray bytes;
-    const int failure = runToEnd([&] { bytes = textfile::readAll(storePath()); });
+    const int failure = runToEnd([&] { bytes = textfile::readAll(path); });
     if (failure != 0)
         return {}; // no store: no keys below the roots
     return regfile::parse(bytes);
@@ -38,12 +28,14 @@ regfile::Store readStore()
 
 } // namespace
 
-QString storePath()
+Registry::Registry(const QString &programDirectory)
+    : m_storePath(programDirectory + QStringLiteral("/registry.reg"))
 {
-    return appinfo::programDirectory() + QStringLiteral("/registry.reg");
 }
 
-LONG RegOpenKeyExA(HKEY hKey, const char *lpSubKey, DWORD ulOptions, DWORD samDesired, HKEY *phkResult)
+Registry::~Registry() = default;
+
+LONG Registry::RegOpenKeyExA(HKEY hKey, const char *lpSubKey, DWORD ulOptions, DWORD samDesired, HKEY *phkResult)
 {
     Q_UNUSED(ulOptions);
     if (!phkResult)
@@ -51,35 +43,36 @@ LONG RegOpenKeyExA(HKEY hKey, const char *lpSubKey, DWORD ulOptions, DWORD samDe
     *phkResult = 0;
     QString base = regfile::rootPath(hKey);
     if (base.isEmpty()) {
-        const auto it = openKeys().find(hKey);
-        if (it == openKeys().end())
+        const auto it = m_openKeys.find(hKey);
+        if (it == m_openKeys.end())
             return ERROR_INVALID_HANDLE;
-        base = it->second.path;
+        base = it->second->path;
     }
     if (samDesired & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK))
         return ERROR_ACCESS_DENIED;
     const QString sub = lpSubKey ? ansi::decode(QByteArray(lpSubKey)) : QString();
     const QString path = sub.isEmpty() ? base : base + QLatin1Char('\\') + regfile::fold(sub);
-    const regfile::Store store = readStore();
+    const regfile::Store store = readStore(m_storePath);
     if (path != base && !regfile::keyExists(store, path))
         return ERROR_FILE_NOT_FOUND;
-    const HKEY handle = nextHandle();
-    openKeys().emplace(handle, OpenKey{path, store.value(path)});
-    *phkResult = handle;
+    m_lastHandle += 4;
+    m_openKeys.emplace(m_lastHandle, std::make_unique<OpenKey>(OpenKey{path, store.value(path)}));
+    *phkResult = m_lastHandle;
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExA(HKEY hKey, const char *lpValueName, DWORD *lpReserved, DWORD *lpType, unsigned char *lpData,
-                      DWORD *lpcbData)
+LONG Registry::RegQueryValueExA(HKEY hKey, const char *lpValueName, DWORD *lpReserved, DWORD *lpType,
+                                unsigned char *lpData, DWORD *lpcbData)
 {
     if (lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
-    const auto it = openKeys().find(hKey);
-    if (it == openKeys().end())
+    const auto it = m_openKeys.find(hKey);
+    if (it == m_openKeys.end())
         return ERROR_INVALID_HANDLE;
+    const regfile::Values &values = it->second->values;
     const QString name = lpValueName ? regfile::fold(ansi::decode(QByteArray(lpValueName))) : QString();
-    const auto value = it->second.values.constFind(name);
-    if (value == it->second.values.constEnd())
+    const auto value = values.constFind(name);
+    if (value == values.constEnd())
         return ERROR_FILE_NOT_FOUND;
     const QByteArray data = regfile::ansiData(*value);
     const auto size = static_cast<DWORD>(data.size());
@@ -99,16 +92,11 @@ LONG RegQueryValueExA(HKEY hKey, const char *lpValueName, DWORD *lpReserved, DWO
     return ERROR_SUCCESS;
 }
 
-LONG RegCloseKey(HKEY hKey)
+LONG Registry::RegCloseKey(HKEY hKey)
 {
     if (!regfile::rootPath(hKey).isEmpty())
         return ERROR_SUCCESS;
-    return openKeys().erase(hKey) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
-}
-
-int openKeyCount()
-{
-    return static_cast<int>(openKeys().size());
+    return m_openKeys.erase(hKey) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 } // namespace zarvo::registry

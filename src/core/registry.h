@@ -7,13 +7,16 @@
 // Here the registry is a text store in the format of Windows registry export files, the file
 // "registry.reg" in the program's directory, read afresh whenever a key is opened. It is read
 // only, as HKEY_LOCAL_MACHINE is to a standard user: asking for a key with any right to
-// change it is refused with ERROR_ACCESS_DENIED.
+// change it is refused with ERROR_ACCESS_DENIED. The keys a caller opens belong to the
+// Registry object it was handed, so a test reads a fixture store of its own.
 //
 // On Windows, a registry.cpp that forwards to advapi32 replaces this one; keep <windows.h>
 // out of this header, its macros carry the same names as the constants below.
 
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <memory>
 
 namespace zarvo::registry {
 
@@ -47,24 +50,41 @@ constexpr DWORD KEY_CREATE_SUB_KEY = 0x0004;
 constexpr DWORD KEY_CREATE_LINK = 0x0020;
 constexpr DWORD KEY_READ = 0x20019;
 
-// Opens hKey\lpSubKey (hKey a root key or an open key) and gives its handle in *phkResult.
-// A missing key gives ERROR_FILE_NOT_FOUND.
-LONG RegOpenKeyExA(HKEY hKey, const char *lpSubKey, DWORD ulOptions, DWORD samDesired, HKEY *phkResult);
+// The store and the keys opened on it; the program's owner makes one for the program's folder.
+class Registry
+{
+public:
+    // The store is "registry.reg" in programDirectory.
+    explicit Registry(const QString &programDirectory);
+    ~Registry();
+    Registry(const Registry &) = delete;
+    Registry &operator=(const Registry &) = delete;
 
-// Gives the type code and the data of a value (an empty or null name is the key's default
-// value). *lpcbData holds the buffer's size before the call and the number of bytes stored
-// after it. A missing value gives ERROR_FILE_NOT_FOUND; data larger than the buffer gives
-// ERROR_MORE_DATA with the needed size in *lpcbData. Texts come as stored: with their
-// terminating zero byte when they were stored with one.
-LONG RegQueryValueExA(HKEY hKey, const char *lpValueName, DWORD *lpReserved, DWORD *lpType, unsigned char *lpData,
-                      DWORD *lpcbData);
+    // Opens hKey\lpSubKey (hKey a root key or an open key) and gives its handle in *phkResult.
+    // A missing key gives ERROR_FILE_NOT_FOUND.
+    LONG RegOpenKeyExA(HKEY hKey, const char *lpSubKey, DWORD ulOptions, DWORD samDesired, HKEY *phkResult);
 
-LONG RegCloseKey(HKEY hKey);
+    // Gives the type code and the data of a value (an empty or null name is the key's default
+    // value). *lpcbData holds the buffer's size before the call and the number of bytes stored
+    // after it. A missing value gives ERROR_FILE_NOT_FOUND; data larger than the buffer gives
+    // ERROR_MORE_DATA with the needed size in *lpcbData. Texts come as stored: with their
+    // terminating zero byte when they were stored with one.
+    LONG RegQueryValueExA(HKEY hKey, const char *lpValueName, DWORD *lpReserved, DWORD *lpType,
+                          unsigned char *lpData, DWORD *lpcbData);
 
-// Keys opened and not yet closed by this process.
-int openKeyCount();
+    LONG RegCloseKey(HKEY hKey);
 
-// The store's file: "registry.reg" in the program's directory.
-QString storePath();
+    // Keys opened through this object and not yet closed.
+    int openKeyCount() const { return static_cast<int>(m_openKeys.size()); }
+
+    const QString &storePath() const { return m_storePath; }
+
+private:
+    struct OpenKey; // its path, and its values as they were when it was opened
+
+    QString m_storePath;
+    std::map<HKEY, std::unique_ptr<OpenKey>> m_openKeys;
+    HKEY m_lastHandle = 0x100;
+};
 
 } // namespace zarvo::registry

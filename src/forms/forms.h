@@ -104,9 +104,10 @@ bool sessionEnded();
 void resumeSession();
 
 // What the windows of one program share: the window list, the shared instances, the
-// session's state. The program's owner makes one; a test that makes windows makes its own.
-// A current one, as a window kind's name reaches its one shared instance and WindowList the
-// one list of loaded windows wherever a window refers to them.
+// session's state, the facilities every window asks (Ui) and how a window gets its engine. The
+// program's owner makes one; a test that makes windows makes its own.
+// A current one: WindowList is the one list of loaded windows and a kind's name its one shared
+// instance, wherever a window names them.
 class Runtime : public core::Current<Runtime>
 {
 public:

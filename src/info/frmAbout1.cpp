@@ -138,8 +138,9 @@ const std::vector<Row> &frmAbout1::controlTable()
     return table;
 }
 
-frmAbout1::frmAbout1(Launcher &launcher)
-    : m_launcher(launcher)
+frmAbout1::frmAbout1(registry::Registry &registry, Launcher &launcher)
+    : m_registry(registry)
+    , m_launcher(launcher)
 {
     setObjectName(QStringLiteral("frmAbout1"));
     // A fixed dialog frame with a close box only. As a dialog owned by its main window it
@@ -218,7 +219,7 @@ bool frmAbout1::GetKeyValue(const qint32 &KeyRoot, const QString &KeyName, const
     // Every way out, the raised failure included, leaves the key closed.
     const auto closeKey = qScopeGuard([&] {
         if (opened)
-            RegCloseKey(hKey);
+            m_registry.RegCloseKey(hKey);
     });
     auto failureExit = [&] {
         KeyVal.clear();
@@ -227,7 +228,7 @@ bool frmAbout1::GetKeyValue(const qint32 &KeyRoot, const QString &KeyName, const
 
     // Read rights only: the lookup changes nothing, and a user who may not change the key
     // must still find the tool.
-    if (RegOpenKeyExA(KeyRoot, ansi::encode(KeyName).constData(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    if (m_registry.RegOpenKeyExA(KeyRoot, ansi::encode(KeyName).constData(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
         return failureExit();
     opened = true;
 
@@ -235,8 +236,8 @@ bool frmAbout1::GetKeyValue(const qint32 &KeyRoot, const QString &KeyName, const
     QByteArray buffer(kBufferSize, '\0');
     DWORD KeyValSize = kBufferSize;
     DWORD KeyValType = REG_NONE;
-    if (RegQueryValueExA(hKey, ansi::encode(SubKeyRef).constData(), nullptr, &KeyValType,
-                         reinterpret_cast<unsigned char *>(buffer.data()), &KeyValSize)
+    if (m_registry.RegQueryValueExA(hKey, ansi::encode(SubKeyRef).constData(), nullptr, &KeyValType,
+                                    reinterpret_cast<unsigned char *>(buffer.data()), &KeyValSize)
         != ERROR_SUCCESS)
         return failureExit();
 

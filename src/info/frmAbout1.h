@@ -12,6 +12,9 @@ class QPushButton;
 namespace zarvo {
 
 class Launcher;
+namespace registry {
+class Registry;
+}
 
 // The about dialog "ZARVOBrowser mini-Info": shown modally over the main window whose help
 // menu opened it; its "System-Info..." button starts the system's information tool.
@@ -19,8 +22,8 @@ class frmAbout1 : public Form
 {
     Q_OBJECT
 public:
-    // launcher starts the information tool.
-    explicit frmAbout1(Launcher &launcher);
+    // registry names the information tool, launcher starts it.
+    frmAbout1(registry::Registry &registry, Launcher &launcher);
 
     QLabel *picIcon = nullptr;
     QLabel *lblTitle = nullptr;
@@ -50,6 +53,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    registry::Registry &m_registry;
     Launcher &m_launcher;
 };
 

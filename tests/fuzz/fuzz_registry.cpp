@@ -9,12 +9,10 @@
 #include "fuzzcheck.h"
 #include "info/frmAbout1.h"
 #include "core/ansi.h"
-#include "core/appinfo.h"
 #include "core/failure.h"
 #include "core/generalformat.h"
 #include "core/launcher.h"
 #include "core/registry.h"
-#include "core/services.h"
 
 #include <QApplication>
 #include <QStringDecoder>
@@ -52,6 +50,14 @@ constexpr RootName kRoots[] = {
     {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}, {"HKCC", HKEY_CURRENT_CONFIG},
 };
 
+// The store in a program directory of its own, made once with the keys opened on it.
+registry::Registry &store()
+{
+    static QTemporaryDir dir;
+    static registry::Registry registry(dir.path());
+    return registry;
+}
+
 // The about dialog, made once: GetKeyValue is one of its members.
 frmAbout1 &aboutDialog()
 {
@@ -62,22 +68,14 @@ frmAbout1 &aboutDialog()
         static char name[] = "fuzz_registry";
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);
-        new core::Services; // the registry's open keys and the program's folder, for the whole run
-        return new frmAbout1(*new ProcessLauncher); // only its registry lookup runs
+        return new frmAbout1(store(), *new ProcessLauncher); // only its registry lookup runs
     }();
     return *about;
 }
 
-// The store file in a program directory of its own.
 void writeStore(const QByteArray &bytes)
 {
-    static QTemporaryDir dir;
-    static const bool set = [] {
-        appinfo::setProgramDirectory(dir.path());
-        return true;
-    }();
-    Q_UNUSED(set);
-    const QByteArray path = QFile::encodeName(storePath());
+    const QByteArray path = QFile::encodeName(store().storePath());
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     FUZZ_RULE(fd >= 0, "the store file can be written");
     for (qsizetype done = 0; done < bytes.size();) {
@@ -144,10 +142,10 @@ Answer ask(const Query &q)
     const QByteArray key = ansi::encode(q.key);
     const QByteArray value = ansi::encode(q.value);
     HKEY refused = 1;
-    FUZZ_RULE(RegOpenKeyExA(q.root, key.constData(), 0, 0x2003F, &refused) == ERROR_ACCESS_DENIED && refused == 0,
+    FUZZ_RULE(store().RegOpenKeyExA(q.root, key.constData(), 0, 0x2003F, &refused) == ERROR_ACCESS_DENIED && refused == 0,
               "rights to change a key are refused");
     HKEY hKey = 0;
-    a.open = RegOpenKeyExA(q.root, key.constData(), 0, KEY_READ, &hKey);
+    a.open = store().RegOpenKeyExA(q.root, key.constData(), 0, KEY_READ, &hKey);
     FUZZ_RULE(a.open == ERROR_SUCCESS || a.open == ERROR_FILE_NOT_FOUND, "a key opens or is missing");
     if (a.open != ERROR_SUCCESS) {
         FUZZ_RULE(hKey == 0, "a missing key gives no handle");
@@ -155,12 +153,12 @@ Answer ask(const Query &q)
     }
     DWORD needed = 0;
     DWORD sizedType = REG_NONE;
-    a.sized = RegQueryValueExA(hKey, value.constData(), nullptr, &sizedType, nullptr, &needed);
+    a.sized = store().RegQueryValueExA(hKey, value.constData(), nullptr, &sizedType, nullptr, &needed);
     FUZZ_RULE(a.sized == ERROR_SUCCESS || a.sized == ERROR_FILE_NOT_FOUND, "a value is there or missing");
 
     QByteArray buffer(kBuffer, '\0');
     DWORD size = kBuffer;
-    a.read = RegQueryValueExA(hKey, value.constData(), nullptr, &a.type, reinterpret_cast<unsigned char *>(buffer.data()),
+    a.read = store().RegQueryValueExA(hKey, value.constData(), nullptr, &a.type, reinterpret_cast<unsigned char *>(buffer.data()),
                               &size);
     if (a.sized != ERROR_SUCCESS) {
         FUZZ_RULE(a.read == a.sized, "a missing value stays missing");
@@ -170,8 +168,8 @@ Answer ask(const Query &q)
     } else {
         FUZZ_RULE(a.read == ERROR_MORE_DATA && size == needed, "data that do not fit say how much they need");
     }
-    FUZZ_RULE(RegCloseKey(hKey) == ERROR_SUCCESS, "an open key closes");
-    FUZZ_RULE(RegCloseKey(hKey) == ERROR_INVALID_HANDLE, "a closed key is gone");
+    FUZZ_RULE(store().RegCloseKey(hKey) == ERROR_SUCCESS, "an open key closes");
+    FUZZ_RULE(store().RegCloseKey(hKey) == ERROR_INVALID_HANDLE, "a closed key is gone");
     return a;
 }
 
@@ -196,7 +194,7 @@ void checkGetKeyValue(const Query &q, const Answer &a, const QString &incoming)
     } catch (const Failure &f) {
         failure = f.number();
     }
-    FUZZ_RULE(openKeyCount() == 0, "GetKeyValue leaves no key open");
+    FUZZ_RULE(store().openKeyCount() == 0, "GetKeyValue leaves no key open");
 
     if (a.open != ERROR_SUCCESS || a.read != ERROR_SUCCESS) {
         FUZZ_RULE(!got && failure == 0 && KeyVal.isEmpty(), "a value that cannot be read gives false and no text");
@@ -250,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeStore(bytes);
     for (const Query &q : queriesIn(bytes)) {
         const Answer a = ask(q);
-        FUZZ_RULE(openKeyCount() == 0, "every key opened is closed");
+        FUZZ_RULE(store().openKeyCount() == 0, "every key opened is closed");
         checkGetKeyValue(q, a, QString());
         if (a.read == ERROR_SUCCESS) // what becomes of a text passed in depends on the value's type
             checkGetKeyValue(q, a, kBefore);
