@@ -63,6 +63,10 @@ QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     // Keeps the engine's popup blocker on: only a user action opens a new window.
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // A PDF shows in the engine's own viewer, which is a plugin of the engine's; its save
+    // button downloads the file as any download does. A server's "attachment" still downloads.
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     context.addPage(m_page);
     m_view->setPage(m_page);
     m_view->setObjectName(QStringLiteral("engineView"));
