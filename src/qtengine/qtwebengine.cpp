@@ -92,6 +92,7 @@ QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     connect(m_load, &LoadState::progressChange, this, &WebEngine::ProgressChange, queued);
     connect(m_load, &LoadState::documentComplete, this, &WebEngine::DocumentComplete, queued);
     connect(m_load, &LoadState::navigateError, this, &WebEngine::NavigateError, queued);
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this] { emit TitleChange(LocationName()); }, queued);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &QtWebEngine::takeNewWindowRequest);
     connect(m_page->permissions(), &PagePermissions::raised, this, &QtWebEngine::raisePermissionRequest);
     connect(m_page, &QWebEnginePage::loadStarted, this, &WebEngine::documentLeft, queued);
