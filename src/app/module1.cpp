@@ -35,13 +35,13 @@ void prepareFirstShow(QWidget *window)
 }
 } // namespace
 
-void Main()
+void Main(BrowsingHistory *history)
 {
     frmSplash &splash = forms::shared<frmSplash>();
     splash.Show();
     splash.Refresh();
 
-    auto *window = new frmMain;
+    auto *window = new frmMain(history);
     setMainWindow(window);
     window->Load();
     prepareFirstShow(window);

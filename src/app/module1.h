@@ -4,11 +4,13 @@
 namespace zarvo {
 
 class frmMain;
+struct BrowsingHistory;
 
 namespace Module1 {
 
 // The program's entry: splash screen, start-up main window, two seconds, main window.
-void Main();
+// The start-up main window keeps its pages in history.
+void Main(BrowsingHistory *history = nullptr);
 
 // The start-up main window; set once by Main, never cleared (it may refer to a closed window:
 // then it is null).

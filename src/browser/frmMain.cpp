@@ -2,6 +2,9 @@
 
 #include "errorpage.h"
 #include "chrome/browsertools.h"
+#include "chrome/addresscompletion.h"
+#include "chrome/browsinghistory.h"
+#include "chrome/historywindow.h"
 #include "chrome/frmDownloads.h"
 #include "chrome/frmPermissions.h"
 #include "engine/downloads.h"
@@ -33,7 +36,8 @@ const QString kMissingStartFile =
     QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
 } // namespace
 
-frmMain::frmMain()
+frmMain::frmMain(BrowsingHistory *history)
+    : m_history(history)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("ZARVOBrowser"));
@@ -53,6 +57,12 @@ frmMain::frmMain()
                               [this](const QString &text) { sbStatusBar->setPanelText(4, text); }},
                              {[this] { Command7_Click(); }, [this] { Command6_Click(); }, [this] { Forward_Key(); },
                               [this] { Command4_Click(); }, [this] { mnuFileMRU_Click(); }});
+    if (m_history) {
+        new HistoryRecorder(WebBrowser1, m_history->store, this);
+        // A click on an offered entry goes where "OK" goes, with the entry in the box.
+        new AddressCompletion(Text1, Text1, *m_history, [this] { dispatch([this] { Command1_Click(); }); });
+    }
+    mnuViewHistory->setEnabled(m_history != nullptr);
 }
 
 bool frmMain::FileExists(const QString &FileName) const
@@ -278,6 +288,20 @@ void frmMain::mnuViewPermissions_Click()
     frmPermissions::open(this);
 }
 
+// The visits kept; an entry opens in this window.
+void frmMain::mnuViewHistory_Click()
+{
+    if (!m_history)
+        return;
+    if (!m_historyWindow)
+        m_historyWindow = new HistoryWindow(m_history->store, this, [this](const QString &address) {
+            WebBrowser1->Navigate(address);
+        });
+    m_historyWindow->show();
+    m_historyWindow->raise();
+    m_historyWindow->activateWindow();
+}
+
 void frmMain::Favoriten_Click()
 {
     windows::opener().showBookmarksDialog(WebBrowser1->LocationURL());
@@ -339,7 +363,7 @@ WebEngine *frmMain::WebBrowser1_NewWindow2()
 {
     WebEngine *ppDisp = nullptr;
     runToEnd([&] {
-        auto *popup = new frmMain;
+        auto *popup = new frmMain(m_history);
         popup->Load(); // reaching its engine loads the window
         ppDisp = popup->WebBrowser1;
         popup->setWindowTitle(QStringLiteral("Zarvo - neues Fenster"));

@@ -124,13 +124,13 @@ public:
 };
 
 // The shared instance of a window kind: created and loaded on its first reference, created
-// afresh on the next reference after it was closed.
-template<class T>
-T &shared()
+// afresh on the next reference after it was closed; made with args when it is made.
+template<class T, class... Args>
+T &shared(Args... args)
 {
     QPointer<Form> &slot = Runtime::current().shared[std::type_index(typeid(T))];
     if (!slot || !slot->isLoaded() || slot->isUnloading()) {
-        slot = new T;
+        slot = new T(args...);
         slot->Load();
     }
     return static_cast<T &>(*slot);
