@@ -16,6 +16,9 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
+#include <functional>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -55,6 +58,22 @@ struct Fixture
         store.flush();
     }
 };
+
+// With the variable set to a file name, a picture of the screen's part at rect once the window
+// is shown (on a real display, for docs/).
+void screenshot(const char *variable, QWidget *window, const std::function<QRect()> &rect)
+{
+    const QString file = qEnvironmentVariable(variable);
+    if (file.isEmpty())
+        return;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("the window was not shown for the screenshot");
+    // The page paints on its own time: what shows after a quiet half second is the picture.
+    waitFor([] { return false; }, 1500);
+    const QRect r = rect();
+    QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(file);
+}
 
 } // namespace
 
@@ -96,6 +115,12 @@ private slots:
         QVERIFY(completion);
         QCOMPARE(completion->offered(), offered);
         QCOMPARE(completion->isShown(), !offered.isEmpty());
+        if (typed == QLatin1String("debian"))
+            screenshot("ZARVO_COMPLETION_SCREENSHOT", w, [w, completion] {
+                const QRect list = completion->list()->frameGeometry();
+                const QRect frame = w->frameGeometry();
+                return QRect(frame.topLeft(), QPoint(frame.right(), list.bottom() + 40));
+            });
     }
 
     void markedWords_data()

@@ -18,6 +18,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
+#include <functional>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,6 +69,22 @@ QStringList places(const QString &folder)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return rows;
+}
+
+// With the variable set to a file name, a picture of the screen's part at rect once the window
+// is shown (on a real display, for docs/).
+void screenshot(const char *variable, QWidget *window, const std::function<QRect()> &rect)
+{
+    const QString file = qEnvironmentVariable(variable);
+    if (file.isEmpty())
+        return;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("the window was not shown for the screenshot");
+    // The page paints on its own time: what shows after a quiet half second is the picture.
+    waitFor([] { return false; }, 1500);
+    const QRect r = rect();
+    QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(file);
 }
 
 QStringList addresses(const QList<HistoryStore::Visit> &visits)
@@ -370,6 +389,7 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->child(0)->text(1), kA);
         QCOMPARE(list->topLevelItem(0)->child(1)->text(0), kB); // no title: the address
         QCOMPARE(list->topLevelItem(1)->child(0)->text(0), QStringLiteral("<b>Gestern</b>"));
+        screenshot("ZARVO_HISTORY_SCREENSHOT", window, [window] { return window->frameGeometry(); });
         QVERIFY(!list->accessibleName().isEmpty());
         QVERIFY(!window->search()->accessibleName().isEmpty());
 

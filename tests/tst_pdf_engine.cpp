@@ -15,6 +15,9 @@
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <functional>
 #include <QFile>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -75,6 +78,22 @@ bool askedToSave(const RecordingUi &ui)
     return false;
 }
 
+// With the variable set to a file name, a picture of the screen's part at rect once the window
+// is shown (on a real display, for docs/).
+void screenshot(const char *variable, QWidget *window, const std::function<QRect()> &rect)
+{
+    const QString file = qEnvironmentVariable(variable);
+    if (file.isEmpty())
+        return;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("the window was not shown for the screenshot");
+    // The page paints on its own time: what shows after a quiet half second is the picture.
+    waitFor([] { return false; }, 1500);
+    const QRect r = rect();
+    QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(file);
+}
+
 frmMain *mainWindowAt(TestEnv &env, const QString &address)
 {
     env.writeStartSite(address.toUtf8() + "\r\n");
@@ -117,6 +136,7 @@ private slots:
         QVERIFY2(!askedToSave(ui), qPrintable(ui.events.join(QLatin1Char('|'))));
         QVERIFY(!frmDownloads::exists());
         QVERIFY(ui.boxes.isEmpty());
+        screenshot("ZARVO_PDF_SCREENSHOT", w, [w] { return w->frameGeometry(); });
     }
 
     void secondaryWindowShowsThePdfInPlace()
