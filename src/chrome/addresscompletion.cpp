@@ -231,14 +231,16 @@ bool AddressCompletion::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != m_keys || !isShown())
         return false;
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
     auto *key = static_cast<QKeyEvent *>(event);
     // Esc closes the list before the window's own Esc (stop loading) may run.
-    if (event->type() == QEvent::ShortcutOverride && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
         event->accept();
         return true;
     }
-    if (event->type() != QEvent::KeyPress)
-        return false;
     const int rows = int(m_entries.size());
     switch (key->key()) {
     case Qt::Key_Down:
