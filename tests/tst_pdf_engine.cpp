@@ -218,6 +218,26 @@ private slots:
         QVERIFY2(waitFor([&] { return readWhole(target) == pdf; }, kWait), qPrintable(ui.events.join(QLatin1Char('|'))));
         QVERIFY(frmDownloads::exists());
     }
+
+    // The window's find ("Suchen") reaches the document's text once the viewer has laid it out.
+    // A search for the same text goes on from the last one, also from one that found nothing
+    // before the layout, so each try starts afresh.
+    void findInThePdf()
+    {
+        RecordingUi ui;
+        ui.questionAnswer = true;
+        TestEnv env;
+        frmMain *w = mainWindowAt(env, server.url(QStringLiteral("/a.pdf")));
+        QTRY_COMPARE_WITH_TIMEOUT(w->sbStatusBar->panelText(4), pdfTitle(), kWait);
+        int found = -1;
+        const auto findOnce = [&] {
+            w->WebBrowser1->findText(QString(), false, false, {});
+            found = -1;
+            w->WebBrowser1->findText(QStringLiteral("Zarvo"), false, false, [&](int, int matches) { found = matches; });
+            return waitFor([&] { return found >= 0; }, 5000) && found == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findOnce(), kWait);
+    }
 };
 
 ZARVO_TEST_MAIN(tst_pdf_engine)
