@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -106,6 +107,12 @@ int main(int argc, char *argv[])
     }
     const double fillSeconds = filling.nsecsElapsed() / 1e9;
     const QString file = QDir(dir.path()).filePath(QString::fromLatin1(HistoryStore::kFileName));
+    // The full file for the start-up comparison (bench/runbench.py --history-file).
+    const QString keep = qEnvironmentVariable("ZARVO_HISTORY_KEEP");
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(file, keep);
+    }
     const double fileMb = (QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size()) / 1e6;
 
     // Start-up: the window's thread while a full and an empty file reach memory.

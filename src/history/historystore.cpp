@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace zarvo {
 
@@ -96,19 +98,30 @@ public:
     }
     ~HistoryWorker() override { close(); }
 
+    // A damaged file shows as SQLite reads it: at the first statements for its first page, or
+    // while its places are read. (A check of every page at the start would read the whole
+    // file while the first page loads.)
     void open()
     {
-        if (!openFile()) {
+        // The store's work gives way to the page and the window when the processor is busy
+        // (nice 10: about a tenth of their share), without ever waiting for a quiet moment.
+        ::setpriority(PRIO_PROCESS, pid_t(::gettid()), 10);
+        if (!openFile() || !loadPlaces()) {
             close();
             if (m_damaged && !m_fileName.isEmpty()) {
+                tellStore([](HistoryStore &s) { s.dropAll(); });
                 const QString keptAs = keepAside();
                 if (openFile())
                     tellStore([keptAs](HistoryStore &s) { emit s.damaged(keptAs); });
                 else
                     close();
             }
+            loadPlaces();
         }
-        loadPlaces();
+        tellStore([](HistoryStore &s) {
+            s.m_loaded = true;
+            emit s.loaded();
+        });
     }
 
     void record(const QString &address, const QString &title, qint64 when)
@@ -259,12 +272,6 @@ private:
         QSqlQuery q(db);
         if (!exec(q, QStringLiteral("PRAGMA journal_mode = WAL")) || !exec(q, QStringLiteral("PRAGMA synchronous = NORMAL")))
             return false;
-        if (!exec(q, QStringLiteral("PRAGMA quick_check")))
-            return false;
-        if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
-            m_damaged = true;
-            return false;
-        }
         if (m_pageLimit > 0)
             q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(m_pageLimit));
         const bool made = exec(q, QStringLiteral("CREATE TABLE IF NOT EXISTS places(id INTEGER PRIMARY KEY, url_hash INTEGER NOT NULL, url TEXT NOT NULL, "
@@ -311,7 +318,8 @@ private:
         return recent;
     }
 
-    void loadPlaces()
+    // False when the file turned out damaged on the way.
+    bool loadPlaces()
     {
         std::vector<HistoryStore::Entry> chunk;
         std::vector<QByteArray> folded;
@@ -340,12 +348,15 @@ private:
                     }
                 }
             }
+            if (meansDamaged(q.lastError())) {
+                m_damaged = true;
+                return false;
+            }
         }
         tellStore([c = std::move(chunk), f = std::move(folded)](HistoryStore &s) mutable {
             s.takeLoaded(std::move(c), std::move(f));
-            s.m_loaded = true;
-            emit s.loaded();
         });
+        return true;
     }
 
     HistoryStore *m_store;
@@ -389,7 +400,7 @@ void HistoryStore::start() const
     m_thread->setObjectName(QStringLiteral("history"));
     m_worker = new HistoryWorker(const_cast<HistoryStore *>(this), m_fileName, m_pageLimit);
     m_worker->moveToThread(m_thread);
-    m_thread->start(QThread::LowPriority);
+    m_thread->start();
     QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->open(); }, Qt::QueuedConnection);
 }
 
