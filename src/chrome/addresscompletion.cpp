@@ -89,9 +89,21 @@ AddressCompletion::AddressCompletion(QLineEdit *box, QWidget *keys, BrowsingHist
     , m_keys(keys)
     , m_history(history)
     , m_open(std::move(open))
-    , m_list(new QListView)
-    , m_model(new QStandardItemModel(m_list))
 {
+    // Only what the user types opens the list; an address the window shows does not.
+    connect(box, &QLineEdit::textEdited, this, &AddressCompletion::typed);
+    keys->installEventFilter(this);
+    if (keys != box)
+        box->installEventFilter(this);
+}
+
+// The list's window is made when it is first needed, not with every browser window.
+void AddressCompletion::makeList()
+{
+    if (m_list)
+        return;
+    m_list = new QListView;
+    m_model = new QStandardItemModel(m_list);
     // A window of its own over the page that never takes the focus: the keys stay in the box.
     m_list->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     m_list->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -106,11 +118,6 @@ AddressCompletion::AddressCompletion(QLineEdit *box, QWidget *keys, BrowsingHist
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
-    // Only what the user types opens the list; an address the window shows does not.
-    connect(box, &QLineEdit::textEdited, this, &AddressCompletion::typed);
-    keys->installEventFilter(this);
-    if (keys != box)
-        box->installEventFilter(this);
 }
 
 AddressCompletion::~AddressCompletion()
@@ -120,7 +127,7 @@ AddressCompletion::~AddressCompletion()
 
 bool AddressCompletion::isShown() const
 {
-    return m_list->isVisible();
+    return m_list && m_list->isVisible();
 }
 
 QStringList AddressCompletion::offered() const
@@ -166,6 +173,7 @@ void AddressCompletion::typed(const QString &text)
         return;
     }
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    makeList();
     m_model->clear();
     for (const auto &entry : m_entries) {
         auto *item = new QStandardItem;
@@ -183,7 +191,7 @@ void AddressCompletion::typed(const QString &text)
 
 void AddressCompletion::place()
 {
-    if (!m_box)
+    if (!m_box || !m_list)
         return;
     const int rows = m_model->rowCount();
     const int rowHeight = m_list->sizeHintForRow(0) > 0 ? m_list->sizeHintForRow(0) : 2 * m_box->fontMetrics().height() + 6;
@@ -195,7 +203,7 @@ void AddressCompletion::place()
 void AddressCompletion::choose(int row)
 {
     m_chosen = row;
-    if (!m_box)
+    if (!m_box || !m_list)
         return;
     if (row < 0) {
         m_list->clearSelection();
@@ -208,7 +216,8 @@ void AddressCompletion::choose(int row)
 
 void AddressCompletion::hide()
 {
-    m_list->hide();
+    if (m_list)
+        m_list->hide();
     m_chosen = -1;
     m_bookmarksRead = false;
 }

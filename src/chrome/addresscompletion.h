@@ -45,6 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeList();
     void typed(const QString &text);
     void choose(int row);
     void hide();
@@ -55,8 +56,8 @@ private:
     QPointer<QWidget> m_keys;
     BrowsingHistory &m_history;
     std::function<void()> m_open;
-    QListView *m_list;
-    QStandardItemModel *m_model;
+    QListView *m_list = nullptr;
+    QStandardItemModel *m_model = nullptr;
     QList<HistoryStore::Entry> m_entries;
     QStringList m_bookmarks;
     bool m_bookmarksRead = false;
