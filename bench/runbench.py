@@ -119,6 +119,8 @@ def main():
                    help="ours, the baseline and the peer browsers (bench/setup-peers.sh) in rotating rounds")
     p.add_argument("--contenders", default="",
                    help="with --peers: the contenders to run, e.g. 'ours,chromium' (the ratios are to ours)")
+    p.add_argument("--history-file", default="",
+                   help="with --peers: a contender 'ours:full-history' that starts with this file as its history")
     p.add_argument("--variant", action="append", default=[],
                    help="with --peers: a further contender, ours with engine flags, as name=flags")
     p.add_argument("--threads", action="store_true",

@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake make ninja-build g++ pkg-config
-  qt6-base-dev qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin libqt6svg6 qt6-translations-l10n libgl-dev libxcb1-dev
+  qt6-base-dev qt6-declarative-dev qt6-webengine-dev libqt6webenginecore6-bin libqt6svg6 libqt6sql6-sqlite qt6-translations-l10n libgl-dev libxcb1-dev
   libchm-dev fp-utils
   fonts-liberation fonts-liberation2 fonts-comic-neue
   xvfb xauth openbox poppler-utils openssl dbus-daemon

@@ -365,7 +365,7 @@ private slots:
             QStringLiteral("  &Stop (Laden beenden)"), QStringLiteral("----"), QStringLiteral("  &Beenden"),
             QStringLiteral("&Ansicht"), QStringLiteral("----"), QStringLiteral("  &Aktualisieren"),
             QStringLiteral("  &Optionen..."), QStringLiteral("  &weiteres Web Browser - Fenster"),
-            QStringLiteral("  Website-&Berechtigungen…"), QStringLiteral("&Favoriten"), QStringLiteral("&?"), QStringLiteral("  &Inhalt"), QStringLiteral("----"),
+            QStringLiteral("  Website-&Berechtigungen…"), QStringLiteral("  &Verlauf…"), QStringLiteral("&Favoriten"), QStringLiteral("&?"), QStringLiteral("  &Inhalt"), QStringLiteral("----"),
             QStringLiteral("  In&fo über ZARVOBrowser..."),
         };
         QCOMPARE(seen, expected);
@@ -378,7 +378,7 @@ private slots:
         }
         QCOMPARE(names, (QStringList{"mnuFile", "mnuFilePrint", "offnen", "mnuFileBar4", "mnuFileMRU", "mnuFileBar6",
                                      "mnuFileExit", "mnuView", "mnuViewBar2", "mnuViewRefresh", "mnuViewOptions",
-                                     "mnuViewBrowser", "mnuViewPermissions", "Favoriten", "mnuHelp", "mnuHelpContents", "mnuHelpBar1",
+                                     "mnuViewBrowser", "mnuViewPermissions", "mnuViewHistory", "Favoriten", "mnuHelp", "mnuHelpContents", "mnuHelpBar1",
                                      "mnuHelpAbout"}));
         QCOMPARE(w->mnuFilePrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QVERIFY(!w->Favoriten->menu()); // a command of its own, no drop-down list

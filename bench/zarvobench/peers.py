@@ -115,6 +115,15 @@ def contenders(bench, variants):
                   env={"GSETTINGS_BACKEND": "keyfile"}, prepare=_epiphany_settings),
         Contender("surf", "surf", lambda b, url, home, work: ["surf", url], needs="surf"),
     ]
+    history = getattr(bench.args, "history_file", "")
+    if history:
+        # Ours with a full history in its profile: the file is put in place before each start.
+        def full_history(home):
+            profile = os.path.join(home, ".data", "zarvobrowser", "profile")  # XDG_DATA_HOME, as launch sets it
+            os.makedirs(profile, exist_ok=True)
+            shutil.copyfile(history, os.path.join(profile, "verlauf.sqlite"))
+        found.append(Contender(OURS + ":full-history", "ours, full history", _ours, title(OURS_TITLE),
+                               title(OURS_POPUP_TITLE), prepare=full_history))
     for variant in variants:
         name, _, flags = variant.partition("=")
         found.append(Contender(OURS + ":" + name, "ours " + name, _ours, title(OURS_TITLE),

@@ -65,7 +65,7 @@ void registerUrlSchemes()
     registerHelpScheme();
 }
 
-void setUp(QApplication &app)
+void setUp(QApplication &app, BrowsingHistory *history)
 {
     // The engine reads its switches when it starts, after this.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", engineSwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
@@ -89,10 +89,10 @@ void setUp(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
     // A page in a window that does not handle new-window requests (the secondary window)
     // opens in a new secondary window, as a browser does by itself.
-    setDefaultNewWindowHandler([]() -> WebEngine * {
+    setDefaultNewWindowHandler([history]() -> WebEngine * {
         WebEngine *taken = nullptr;
         dispatch([&] {
-            auto *window = new frmBrowser;
+            auto *window = new frmBrowser(history);
             window->Show();
             taken = window->brwWebBrowser;
         });

@@ -6,6 +6,10 @@
 
 class QApplication;
 
+namespace zarvo {
+struct BrowsingHistory;
+}
+
 namespace zarvo::application {
 
 // The program's own URL schemes (inline pages, help files); before the application object.
@@ -17,7 +21,8 @@ void registerUrlSchemes();
 QByteArray engineSwitches(const QByteArray &given);
 
 // The program's owner (Program) calls this as it is made.
-void setUp(QApplication &app);
+// The secondary windows that pages open keep their pages in history.
+void setUp(QApplication &app, BrowsingHistory *history = nullptr);
 
 // The engine's sandbox cannot run as root. True when we run as root and the user has not
 // turned the sandbox off; the program then explains in German why it cannot start.

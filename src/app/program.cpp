@@ -2,15 +2,44 @@
 
 #include "application.h"
 #include "chrome/downloadswindow.h"
+#include "core/failure.h"
+#include "files/bookmarkfile.h"
+#include "forms/ui.h"
 #include "qtengine/qtwebengine.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QWebEngineProfile>
 
 namespace zarvo {
 
-Program::Program(QApplication &app)
+namespace {
+// A private profile (a second instance) keeps its history in memory, as it keeps its answers.
+QString historyFolder(QtEngineContext &engine)
 {
-    application::setUp(app);
+    QWebEngineProfile *profile = engine.profile();
+    return profile->isOffTheRecord() ? QString() : profile->persistentStoragePath();
+}
+
+QStringList bookmarkAddresses()
+{
+    QStringList entries;
+    runToEnd([&] { bookmarks::ReadBookmarkFile(entries); });
+    return entries;
+}
+} // namespace
+
+Program::Program(QApplication &app)
+    : m_history([this] { return historyFolder(m_engine); })
+    , m_browsing{m_history, bookmarkAddresses}
+{
+    application::setUp(app, &m_browsing);
+    QObject::connect(&m_history, &HistoryStore::damaged, [](const QString &keptAs) {
+        boxes().messageBox(QStringLiteral("Der Verlauf war beschädigt. Er wurde als „%1“ beiseitegelegt, ein neuer Verlauf "
+                                          "ist begonnen.")
+                               .arg(QFileInfo(keptAs).fileName()),
+                           QStringLiteral("Verlauf"), MsgIcon::Warning);
+    });
     setDefaultWebEngineFactory([this](QWidget *parent) -> WebEngine * { return new QtWebEngine(m_engine, parent); });
     m_engine.downloads().started = showInDownloadsWindow;
     m_engine.notifications().setMainWindow([]() -> QWidget * { return WindowList::Count() > 0 ? WindowList::Item(0) : nullptr; });

@@ -5,10 +5,12 @@
 // QApplication and before the first window; a test binary makes its own the same way.
 // Teardown runs in reverse member order.
 
+#include "chrome/browsinghistory.h"
 #include "chrome/windows.h"
 #include "core/services.h"
 #include "forms/forms.h"
 #include "help/helpcontext.h"
+#include "history/historystore.h"
 #include "programwindows.h"
 #include "qtengine/enginecontext.h"
 
@@ -33,14 +35,18 @@ public:
     // What the main windows open from their buttons and menus.
     WindowOpener &windowOpener() { return m_windows; }
     Launcher &launcher() { return m_windows.launcher(); }
+    // The pages the browser windows keep, in the profile's folder.
+    BrowsingHistory &history() { return m_browsing; }
 
 private:
     core::Services m_core;
     forms::Runtime m_forms;
     QtEngineContext m_engine;
     HelpContext m_help; // the help window goes before the engine's profile
+    HistoryStore m_history; // its file lives in the profile's folder
+    BrowsingHistory m_browsing;
     windows::Links m_links; // the downloads window goes before the profile: it watches its downloads
-    ProgramWindows m_windows;
+    ProgramWindows m_windows{&m_browsing};
     bool m_tornDown = false;
 };
 

@@ -9,14 +9,14 @@ namespace zarvo {
 
 WebEngine *ProgramWindows::showSharedSecondaryWindow()
 {
-    frmBrowser &secondary = forms::shared<frmBrowser>();
+    frmBrowser &secondary = forms::shared<frmBrowser>(m_history);
     secondary.Show();
     return secondary.brwWebBrowser;
 }
 
 void ProgramWindows::openSecondaryWindow(const QString &startingAddress)
 {
-    auto *secondary = new frmBrowser;
+    auto *secondary = new frmBrowser(m_history);
     secondary->StartingAddress = startingAddress;
     secondary->Show();
 }

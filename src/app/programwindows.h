@@ -8,9 +8,16 @@
 
 namespace zarvo {
 
+struct BrowsingHistory;
+
 class ProgramWindows final : public WindowOpener
 {
 public:
+    // The secondary windows keep their pages in history.
+    explicit ProgramWindows(BrowsingHistory *history)
+        : m_history(history)
+    {
+    }
     WebEngine *showSharedSecondaryWindow() override;
     void openSecondaryWindow(const QString &startingAddress) override;
     void showStartAddressDialog(const QString &tag) override;
@@ -21,6 +28,7 @@ public:
     Launcher &launcher() { return m_launcher; }
 
 private:
+    BrowsingHistory *m_history;
     ProcessLauncher m_launcher;
     registry::Registry m_registry{appinfo::programDirectory()}; // names the about dialog's information tool
 };

@@ -2,7 +2,10 @@
 
 #include "errorpage.h"
 #include "chrome/browsertools.h"
+#include "chrome/addresscompletion.h"
+#include "chrome/browsinghistory.h"
 #include "chrome/downloadswindow.h"
+#include "chrome/historywindow.h"
 #include "chrome/permissionsdialog.h"
 #include "engine/downloads.h"
 #include "help/helpviewer.h"
@@ -33,8 +36,9 @@ const QString kMissingStartFile =
     QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
 } // namespace
 
-frmMain::frmMain(WindowOpener &opener)
+frmMain::frmMain(WindowOpener &opener, BrowsingHistory *history)
     : m_opener(opener)
+    , m_history(history)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("ZARVOBrowser"));
@@ -54,6 +58,12 @@ frmMain::frmMain(WindowOpener &opener)
                               [this](const QString &text) { sbStatusBar->setPanelText(4, text); }},
                              {[this] { Command7_Click(); }, [this] { Command6_Click(); }, [this] { Forward_Key(); },
                               [this] { Command4_Click(); }, [this] { mnuFileMRU_Click(); }});
+    if (m_history) {
+        new HistoryRecorder(WebBrowser1, m_history->store, this);
+        // A click on an offered entry goes where "OK" goes, with the entry in the box.
+        new AddressCompletion(Text1, Text1, *m_history, [this] { dispatch([this] { Command1_Click(); }); });
+    }
+    mnuViewHistory->setEnabled(m_history != nullptr);
 }
 
 bool frmMain::FileExists(const QString &FileName) const
@@ -282,6 +292,20 @@ void frmMain::mnuViewPermissions_Click()
     PermissionsDialog::open(*answers, this);
 }
 
+// The visits kept; an entry opens in this window.
+void frmMain::mnuViewHistory_Click()
+{
+    if (!m_history)
+        return;
+    if (!m_historyWindow)
+        m_historyWindow = new HistoryWindow(m_history->store, this, [this](const QString &address) {
+            WebBrowser1->Navigate(address);
+        });
+    m_historyWindow->show();
+    m_historyWindow->raise();
+    m_historyWindow->activateWindow();
+}
+
 void frmMain::Favoriten_Click()
 {
     m_opener.showBookmarksDialog(WebBrowser1->LocationURL());
@@ -343,7 +367,7 @@ WebEngine *frmMain::WebBrowser1_NewWindow2()
 {
     WebEngine *ppDisp = nullptr;
     runToEnd([&] {
-        auto *popup = new frmMain(m_opener);
+        auto *popup = new frmMain(m_opener, m_history);
         popup->Load(); // reaching its engine loads the window
         ppDisp = popup->WebBrowser1;
         popup->setWindowTitle(QStringLiteral("Zarvo - neues Fenster"));

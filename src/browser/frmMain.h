@@ -22,13 +22,15 @@ class BrowserTools;
 class ProgressBar;
 class StatusBar;
 class WebEngine;
+struct BrowsingHistory;
 
 class frmMain : public Form, public StartupWindow
 {
     Q_OBJECT
 public:
-    // opener makes the windows the buttons and menus open.
-    explicit frmMain(WindowOpener &opener);
+    // opener makes the windows the buttons and menus open; history is where the window keeps
+    // the pages it shows (none: it keeps none). Its pop-up windows get the same.
+    explicit frmMain(WindowOpener &opener, BrowsingHistory *history = nullptr);
 
     // The window's start address; empty until the load handler reads it.
     QString Startadresse;
@@ -51,7 +53,7 @@ public:
     QAction *mnuFile = nullptr, *mnuFilePrint = nullptr, *offnen = nullptr, *mnuFileBar4 = nullptr,
             *mnuFileMRU = nullptr, *mnuFileBar6 = nullptr, *mnuFileExit = nullptr;
     QAction *mnuView = nullptr, *mnuViewBar2 = nullptr, *mnuViewRefresh = nullptr, *mnuViewOptions = nullptr,
-            *mnuViewBrowser = nullptr, *mnuViewPermissions = nullptr;
+            *mnuViewBrowser = nullptr, *mnuViewPermissions = nullptr, *mnuViewHistory = nullptr;
     QAction *Favoriten = nullptr;
     QAction *mnuHelp = nullptr, *mnuHelpContents = nullptr, *mnuHelpBar1 = nullptr, *mnuHelpAbout = nullptr;
 
@@ -84,6 +86,7 @@ public:
     void mnuViewOptions_Click();
     void mnuViewBrowser_Click();
     void mnuViewPermissions_Click();
+    void mnuViewHistory_Click();
     void Favoriten_Click();
     void mnuHelpContents_Click();
     void mnuHelpAbout_Click();
@@ -102,6 +105,7 @@ public:
 
     // The browser keys, the zoom and the "Suchen" window.
     BrowserTools *tools = nullptr;
+    BrowsingHistory *history() const { return m_history; }
 
 protected:
     void Form_Load() override;
@@ -110,6 +114,8 @@ protected:
 
 private:
     WindowOpener &m_opener;
+    BrowsingHistory *m_history;
+    QPointer<QWidget> m_historyWindow;
 };
 
 } // namespace zarvo

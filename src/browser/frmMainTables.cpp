@@ -140,6 +140,8 @@ const std::vector<Menu> &frmMain::menuTable()
         Menu({QStringLiteral("mnuViewPermissions"), QStringLiteral("Website-&Berechtigungen…"), 1},
              &frmMain::mnuViewPermissions)
             .on(triggered, &frmMain::mnuViewPermissions_Click),
+        Menu({QStringLiteral("mnuViewHistory"), QStringLiteral("&Verlauf…"), 1}, &frmMain::mnuViewHistory)
+            .on(triggered, &frmMain::mnuViewHistory_Click),
         Menu({QStringLiteral("Favoriten"), QStringLiteral("&Favoriten"), 0}, &frmMain::Favoriten)
             .on(triggered, &frmMain::Favoriten_Click),
         Menu({QStringLiteral("mnuHelp"), QStringLiteral("&?"), 0}, &frmMain::mnuHelp),

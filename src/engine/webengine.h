@@ -85,6 +85,8 @@ signals:
     void ProgressChange(int Progress, int ProgressMax);
     void DocumentComplete(const QString &URL);
     void NavigateError(const QString &URL, int StatusCode);
+    // The page's title has changed (also after its load has finished).
+    void TitleChange(const QString &Text);
     // The page has gone onto the whole screen, or come back.
     void fullScreenChanged(bool fullScreen);
     // The page asks for a permission (engine/permissionrequest.h), from the event loop. A

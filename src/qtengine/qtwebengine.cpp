@@ -64,6 +64,10 @@ QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     // Keeps the engine's popup blocker on: only a user action opens a new window.
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // A PDF shows in the engine's own viewer, which is a plugin of the engine's; its save
+    // button downloads the file as any download does. A server's "attachment" still downloads.
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     context.addPage(m_page);
     m_view->setPage(m_page);
     m_view->setObjectName(QStringLiteral("engineView"));
@@ -89,6 +93,7 @@ QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     connect(m_load, &LoadState::progressChange, this, &WebEngine::ProgressChange, queued);
     connect(m_load, &LoadState::documentComplete, this, &WebEngine::DocumentComplete, queued);
     connect(m_load, &LoadState::navigateError, this, &WebEngine::NavigateError, queued);
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this] { emit TitleChange(LocationName()); }, queued);
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &QtWebEngine::takeNewWindowRequest);
     connect(m_page->permissions(), &PagePermissions::raised, this, &QtWebEngine::raisePermissionRequest);
     connect(m_page, &QWebEnginePage::loadStarted, this, &WebEngine::documentLeft, queued);

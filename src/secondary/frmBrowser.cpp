@@ -1,6 +1,8 @@
 #include "frmBrowser.h"
 
 #include "chrome/browsertools.h"
+#include "chrome/addresscompletion.h"
+#include "chrome/browsinghistory.h"
 #include "core/failure.h"
 #include "forms/twips.h"
 #include "engine/webengine.h"
@@ -117,7 +119,8 @@ const std::vector<Row> &frmBrowser::addressTable()
     return table;
 }
 
-frmBrowser::frmBrowser()
+frmBrowser::frmBrowser(BrowsingHistory *history)
+    : m_history(history)
 {
     setObjectName(QStringLiteral("frmBrowser"));
     setWindowTitle(QString());
@@ -144,6 +147,11 @@ frmBrowser::frmBrowser()
     tools = new BrowserTools(this, brwWebBrowser, cboAddress,
                              {[this] { return windowTitle(); }, [this](const QString &text) { setWindowTitle(text); }},
                              {press("Refresh"), press("Back"), press("Forward"), press("Home"), press("Stop")});
+    if (m_history) {
+        new HistoryRecorder(brwWebBrowser, m_history->store, this);
+        // A click on an offered entry is a pick from the box's list.
+        new AddressCompletion(cboAddress->lineEdit(), cboAddress, *m_history, [this] { dispatch([this] { cboAddress_Click(); }); });
+    }
 }
 
 // The buttons of the toolbar's table, each with its key.

@@ -19,12 +19,14 @@ namespace zarvo {
 
 class WebEngine;
 class BrowserTools;
+struct BrowsingHistory;
 
 class frmBrowser : public Form
 {
     Q_OBJECT
 public:
-    frmBrowser();
+    // history: where the window keeps the pages it shows (none: it keeps none).
+    explicit frmBrowser(BrowsingHistory *history = nullptr);
 
     // The address the window opens when it loads; read once by the load handler, so it must be
     // set before the window is loaded.
@@ -62,6 +64,7 @@ public:
 
     // The browser keys, the zoom and the "Suchen" window.
     BrowserTools *tools = nullptr;
+    BrowsingHistory *history() const { return m_history; }
 
 protected:
     void Form_Load() override;
@@ -69,6 +72,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    BrowsingHistory *m_history;
     void buildToolbar();
     void dockTopControls();
 };
