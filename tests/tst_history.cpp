@@ -260,7 +260,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(ui.boxes.size(), 1);
         QCOMPARE(ui.boxes[0].text, QStringLiteral("Der Verlauf war beschädigt. Er wurde als „verlauf.sqlite.defekt“ "
-                                                  "beiseitegelegt, ein neuer Verlauf ist begonnen."));
+                                                  "beiseitegelegt, ein neuer Verlauf wurde angelegt."));
         QCOMPARE(ui.boxes[0].title, QStringLiteral("Verlauf"));
         delete &store;
     }

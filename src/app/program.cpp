@@ -36,7 +36,7 @@ Program::Program(QApplication &app)
     application::setUp(app, &m_browsing);
     QObject::connect(&m_history, &HistoryStore::damaged, [](const QString &keptAs) {
         boxes().messageBox(QStringLiteral("Der Verlauf war beschädigt. Er wurde als „%1“ beiseitegelegt, ein neuer Verlauf "
-                                          "ist begonnen.")
+                                          "wurde angelegt.")
                                .arg(QFileInfo(keptAs).fileName()),
                            QStringLiteral("Verlauf"), MsgIcon::Warning);
     });
