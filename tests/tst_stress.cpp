@@ -14,6 +14,7 @@
 #include "support/httpserver.h"
 #include "support/pageinput.h"
 #include "support/pagescript.h"
+#include "support/programend.h"
 #include "support/recordingui.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -95,18 +95,6 @@ void closeByCloseBox(QWidget *window)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void endProgram(frmMain *main, const QString &how)
-{
-    if (how == QLatin1String("Beenden"))
-        main->mnuFileExit->trigger();
-    else if (how == QLatin1String("close box"))
-        main->close();
-    else if (how == QLatin1String("SIGTERM"))
-        ::raise(SIGTERM);
-    else
-        giveUp("unknown way to end");
-}
-
 // Runs the case named by the environment; called once the event loop runs.
 void runCase(frmMain *main)
 {
@@ -159,7 +147,8 @@ void runCase(frmMain *main)
         main->WebBrowser1->Navigate(base + QStringLiteral("/held"));
     std::printf("OPENED=%d OPEN_AT_END=%d\n", opened, WindowList::Count());
     std::fflush(stdout);
-    endProgram(main, end);
+    if (!endProgram(main, end))
+        giveUp("unknown way to end");
 }
 
 int programMain(int argc, char *argv[])

@@ -18,6 +18,7 @@
 #include "support/eventwait.h"
 #include "support/httpserver.h"
 #include "support/pagescript.h"
+#include "support/programend.h"
 #include "support/recordingui.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,15 +45,9 @@ namespace {
     std::_Exit(3);
 }
 
-void endProgram(frmMain *main, const QString &how)
+void endOrGiveUp(frmMain *main, const QString &how)
 {
-    if (how == QLatin1String("Beenden"))
-        main->mnuFileExit->trigger();
-    else if (how == QLatin1String("close box"))
-        main->close();
-    else if (how == QLatin1String("SIGTERM"))
-        ::raise(SIGTERM);
-    else
+    if (!endProgram(main, how))
         giveUp("unknown way to end");
 }
 
@@ -75,7 +69,7 @@ void runCase(frmMain *main)
     const QString end = qEnvironmentVariable("ZARVO_ENDSAVE_END");
     const auto stored = [main] { return main->WebBrowser1->LocationName() == QLatin1String("Gespeichert"); };
     if (stored()) {
-        QTimer::singleShot(delay, main, [main, end] { endProgram(main, end); });
+        QTimer::singleShot(delay, main, [main, end] { endOrGiveUp(main, end); });
         return;
     }
     // The end follows the title's change without a round of polling in between.
@@ -84,7 +78,7 @@ void runCase(frmMain *main)
         if (title != QLatin1String("Gespeichert"))
             return;
         watch->deleteLater();
-        QTimer::singleShot(delay, main, [main, end] { endProgram(main, end); });
+        QTimer::singleShot(delay, main, [main, end] { endOrGiveUp(main, end); });
     });
     QTimer::singleShot(60000, main, [] { giveUp("the store page did not store"); });
 }
