@@ -9,10 +9,12 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 lanes="${ZARVO_LANES:-plain}"
 bash "$here/scripts/setup.sh"
 
-# As many tests at a time as the machine has processors, two at least: most of a test's time is
-# spent waiting for the engine.
+# As many tests at a time as the machine has processors, two at least (most of a test's time is
+# spent waiting for the engine) and eight at most (each real-engine test runs its own engine
+# processes, a few hundred MiB of memory).
 jobs="$(nproc)"
 [ "$jobs" -ge 2 ] || jobs=2
+[ "$jobs" -le 8 ] || jobs=8
 
 status=0
 for lane in $lanes; do
