@@ -16,6 +16,7 @@ script at the end of each page of a chain: at `load` it sends the page's Navigat
 Pages are sent with `Cache-Control: no-store` (every navigation reaches the server); their
 stylesheets, scripts and images with `max-age=3600`, as a site would send them."""
 
+import http.server
 import json
 import mimetypes
 import os
@@ -28,7 +29,7 @@ import urllib.parse
 from . import BASE, OURS
 from .pages import PAGE, POPUP_SCRIPT, QuietServer, filler
 from .peers import PeerBench
-from .processes import cpu_by_kind, cpu_delta, tree_cpu
+from .processes import cpu_by_kind, cpu_delta, stop_tree, tree_cpu
 
 DOC_ROOTS = {
     "debian-reference": "/usr/share/debian-reference",
@@ -204,7 +205,7 @@ class PageRecorder:
 def make_handler(recorder, timings, kinds, start_body, navigations):
     articles = {"/article/a.html": article("a").encode("utf-8"), "/article/b.html": article("b").encode("utf-8")}
 
-    class Handler(__import__("http.server").server.BaseHTTPRequestHandler):
+    class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
         def log_message(self, *args):
@@ -357,7 +358,7 @@ class PageKindBench(PeerBench):
             m_nav = self.meter.snapshot(tree_cpu(proc.pid))
             self.click_until(newest, 0.75, lambda t: rec.find(session, "get", "/nav", 0))
             rec.wait(session, "cb", "nav", a.navigations, a.timeout + a.navigations)
-            time.sleep(0.3)  # the last page's paint beacon has nowhere to go; the one before it has
+            time.sleep(0.3)  # the page before the last one sends its paint entries as it goes
             r["nav_cpu"] = cpu_delta(cpu_before, cpu_by_kind(proc.pid))
             m_end = self.meter.snapshot(tree_cpu(proc.pid))
             r["foreign_nav"], r["steal_nav"] = self.meter.foreign(m_nav, m_end)
@@ -374,13 +375,9 @@ class PageKindBench(PeerBench):
                 t["step"] = r["steps"][n - 1] * 1000
                 r["timing"].append(t)
         finally:
-            self.stop(proc)
+            stop_tree(proc)
+            self.current = None
         return r
-
-    def stop(self, proc):
-        from .processes import stop_tree
-        stop_tree(proc)
-        self.current = None
 
     def run(self):
         a = self.args
