@@ -5,6 +5,7 @@
 # which reads processes with python3-psutil and windows with python3-xlib (scripts/setup.sh).
 #   bash bench/run.sh                 # 1 warm-up round and 5 usable rounds (about 10 minutes at most)
 #   BENCH_BUILD_DIR=build-x bash bench/run.sh --rounds 7
+#   bash bench/run.sh --page-kinds article,debian-reference,python-doc   # real pages (bench/setup-pages.sh)
 #   bash bench/run.sh --peers         # with Chromium, Falkon, GNOME Web and surf (bench/setup-peers.sh)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,6 +18,9 @@ for arg in "$@"; do
   if [ "$arg" = "--peers" ]; then
     bash "$here/bench/setup-peers.sh"
   fi
+  case "$arg" in
+    --page-kinds|--page-kinds=*) bash "$here/bench/setup-pages.sh" ;;
+  esac
 done
 if [ -z "${BENCH_NO_BUILD:-}" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

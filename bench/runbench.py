@@ -88,6 +88,28 @@ def run_peers(args):
     print(peers.report(bench, rounds, args))
 
 
+def run_page_kinds(args):
+    from zarvobench import pagekinds
+    if "--rounds" not in sys.argv:
+        args.rounds = 3
+    if "--navigations" not in sys.argv:
+        args.navigations = 20
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    bench = pagekinds.PageKindBench(args)
+    print("Display %s, pages on 127.0.0.1:%d, work in %s, load average %s"
+          % (bench.display, bench.port, bench.tmp, " ".join("%.2f" % v for v in os.getloadavg())), flush=True)
+    try:
+        rounds = bench.run()
+    finally:
+        bench.close()
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"args": vars(args), "rounds": rounds}, f, indent=1)
+    print("load average at the end %s" % " ".join("%.2f" % v for v in os.getloadavg()))
+    print()
+    print(pagekinds.report(bench, rounds, args))
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--build-dir", required=True)
@@ -128,11 +150,18 @@ def main():
     p.add_argument("--perf", action="store_true",
                    help="with --peers: perf samples of ours and the baseline over the navigations, by thread "
                         "and library")
+    p.add_argument("--page-kinds", default="",
+                   help="instead of the default run: navigation on pages of these kinds, ours against the "
+                        "baseline, e.g. 'article,debian-reference,python-doc' (bench/setup-pages.sh)")
+    p.add_argument("--server-nagle", action="store_true",
+                   help="with --page-kinds: the server sends without TCP_NODELAY, as the default run's does")
     p.add_argument("--json", help="write every run's figures to this file")
     p.add_argument("--keep", action="store_true", help="keep the temporary directory (logs, profiles)")
     args = p.parse_args()
     if args.peers:
         return run_peers(args)
+    if args.page_kinds:
+        return run_page_kinds(args)
 
     # A runner stopped from outside still takes its programs and its display down with it.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
