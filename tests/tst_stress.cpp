@@ -16,6 +16,7 @@
 #include "support/pagescript.h"
 #include "support/programend.h"
 #include "support/recordingui.h"
+#include "support/selfrun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -200,49 +201,14 @@ class tst_stress : public QObject
 private:
     HttpServer server;
 
-    struct Run
+    // Kind "cookie" starts on a page that sets nothing and reads the cookie back.
+    SelfRun run(const QString &home, const QString &kind, QHash<QString, QString> settings)
     {
-        int exitCode = -1;
-        QProcess::ExitStatus status = QProcess::CrashExit;
-        QByteArray out, err;
-    };
-
-    Run run(const QString &home, const QString &kind, const QHash<QString, QString> &settings)
-    {
-        QTemporaryDir cwd;
-        QFile start(cwd.filePath(QStringLiteral("StartSite.brw")));
-        start.open(QIODevice::WriteOnly);
-        start.write(server.url(kind == QLatin1String("cookie") ? QStringLiteral("/again") : QStringLiteral("/stress")).toLatin1()
-                    + "\r\n");
-        start.close();
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZARVO_STRESS_CASE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ZARVO_STRESS_KIND"), kind);
-        env.insert(QStringLiteral("ZARVO_STRESS_BASE"), server.url(QString()));
-        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
-            env.insert(it.key(), it.value());
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(cwd.path());
-        program.start(QCoreApplication::applicationFilePath(), {});
-        // The server answers from this process's event loop, so the wait must pump events.
-        const bool ended = zarvo::test::waitFor([&] { return program.state() == QProcess::NotRunning; }, 480000);
-        Run result;
-        if (!ended) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-        result.out = program.readAllStandardOutput();
-        result.err = program.readAllStandardError();
-        result.exitCode = ended ? program.exitCode() : -1;
-        result.status = program.exitStatus();
-        return result;
+        settings.insert(QStringLiteral("ZARVO_STRESS_CASE"), QStringLiteral("1"));
+        settings.insert(QStringLiteral("ZARVO_STRESS_KIND"), kind);
+        settings.insert(QStringLiteral("ZARVO_STRESS_BASE"), server.url(QString()));
+        const QString start = server.url(kind == QLatin1String("cookie") ? QStringLiteral("/again") : QStringLiteral("/stress"));
+        return runSelf(home, start, settings, 480000);
     }
 
 private slots:
@@ -286,7 +252,7 @@ private slots:
         QFETCH(QString, end);
 
         QTemporaryDir home;
-        const Run stress = run(home.path(), kind,
+        const SelfRun stress = run(home.path(), kind,
                                {{QStringLiteral("ZARVO_STRESS_CYCLES"), QString::number(cycles)},
                                 {QStringLiteral("ZARVO_STRESS_POPUPS_AT_END"), QString::number(popupsAtEnd)},
                                 {QStringLiteral("ZARVO_STRESS_SECONDARIES_AT_END"), QString::number(secondariesAtEnd)},
@@ -309,7 +275,7 @@ private slots:
 
         // The profile was stored at the end: a restart sees the first window's cookie. A
         // failure tells whether the engine's cookie file holds it.
-        const Run again = run(home.path(), QStringLiteral("cookie"), {});
+        const SelfRun again = run(home.path(), QStringLiteral("cookie"), {});
         QVERIFY2(again.status == QProcess::NormalExit && again.exitCode == 0, again.err.right(6000).constData());
         QVERIFY2(again.out.contains("COOKIE=z=stress"),
                  (cookieFiles(home.path(), "stress") + again.out + "\nthe first run's end:\n" + stress.err.right(1500)).constData());

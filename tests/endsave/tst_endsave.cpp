@@ -20,10 +20,10 @@
 #include "support/pagescript.h"
 #include "support/programend.h"
 #include "support/recordingui.h"
+#include "support/selfrun.h"
 
 #include <QApplication>
 #include <QDirIterator>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -114,44 +114,10 @@ class tst_endsave : public QObject
 private:
     HttpServer server;
 
-    struct Run
+    SelfRun run(const QString &home, const QString &page, QHash<QString, QString> settings)
     {
-        bool ok = false;
-        QByteArray out, err;
-    };
-
-    Run run(const QString &home, const QString &page, const QHash<QString, QString> &settings)
-    {
-        QTemporaryDir cwd;
-        QFile start(cwd.filePath(QStringLiteral("StartSite.brw")));
-        start.open(QIODevice::WriteOnly);
-        start.write(server.url(page).toLatin1() + "\r\n");
-        start.close();
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZARVO_ENDSAVE_CASE"), QStringLiteral("1"));
-        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
-            env.insert(it.key(), it.value());
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(cwd.path());
-        program.start(QCoreApplication::applicationFilePath(), {});
-        // The server answers from this process's event loop, so the wait must pump events.
-        const bool ended = zarvo::test::waitFor([&] { return program.state() == QProcess::NotRunning; }, 120000);
-        if (!ended) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-        Run result;
-        result.out = program.readAllStandardOutput();
-        result.err = program.readAllStandardError();
-        result.ok = ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
-        return result;
+        settings.insert(QStringLiteral("ZARVO_ENDSAVE_CASE"), QStringLiteral("1"));
+        return runSelf(home, server.url(page), settings, 120000);
     }
 
 private slots:
@@ -186,11 +152,11 @@ private slots:
         QByteArray firstFailure;
         for (int i = 0; i < runs; ++i) {
             QTemporaryDir home;
-            const Run store = run(home.path(), QStringLiteral("/store"),
+            const SelfRun store = run(home.path(), QStringLiteral("/store"),
                                   {{QStringLiteral("ZARVO_ENDSAVE_END"), end},
                                    {QStringLiteral("ZARVO_ENDSAVE_DELAY"), QString::number(delay)}});
-            const Run read = run(home.path(), QStringLiteral("/read"), {{QStringLiteral("ZARVO_ENDSAVE_MODE"), QStringLiteral("read")}});
-            if (!store.ok || !read.ok) {
+            const SelfRun read = run(home.path(), QStringLiteral("/read"), {{QStringLiteral("ZARVO_ENDSAVE_MODE"), QStringLiteral("read")}});
+            if (!store.ok() || !read.ok()) {
                 ++failed;
                 if (firstFailure.isEmpty())
                     firstFailure = store.err.right(2000) + "\n--- read:\n" + read.err.right(2000);
