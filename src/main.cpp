@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
 
     zarvo::forms::setOnEmpty([] { QCoreApplication::quit(); });
     zarvo::application::closeWindowsOnTermination();
-    zarvo::Module1::Main(program.windowOpener(), &program.history());
+    zarvo::Module1::Main(program.disk(), program.windowOpener(), &program.history());
     const int result = zarvo::WindowList::Count() == 0 ? 0 : app.exec();
     program.tearDown();
     return result;

@@ -1,6 +1,6 @@
 // The bookmark file lesezch.brw: entries to bytes and back, where it lives, and reads that fail.
 
-#include "core/appinfo.h"
+#include "core/filelayer.h"
 #include "core/failure.h"
 #include "files/bookmarkfile.h"
 #include "support/floormain.h"
@@ -72,17 +72,18 @@ private slots:
     void fileInTheProgramDirectory()
     {
         TestFolders env;
-        QCOMPARE(bookmarks::BookmarkFilePath(), bookmarkPath(env));
-        bookmarks::WriteBookmarkFile({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        const bookmarks::BookmarkFile file(env.disk());
+        QCOMPARE(file.BookmarkFilePath(), bookmarkPath(env));
+        file.WriteBookmarkFile({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         QCOMPARE(TestFolders::readFile(bookmarkPath(env)), QByteArray("a\r\nb\r\nc\r\n"));
         QVERIFY(!QFile::exists(env.cwd() + QStringLiteral("/lesezch.brw")));
 
         QStringList list{QStringLiteral("before")};
-        bookmarks::ReadBookmarkFile(list);
+        file.ReadBookmarkFile(list);
         QCOMPARE(list, (QStringList{"before", "a", "b", "c"}));
 
         // An empty list leaves the file there, with zero bytes.
-        bookmarks::WriteBookmarkFile({});
+        file.WriteBookmarkFile({});
         QVERIFY(QFile::exists(bookmarkPath(env)));
         QCOMPARE(QFileInfo(bookmarkPath(env)).size(), 0);
         QCOMPARE(QDir(env.programDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"lesezch.brw"});
@@ -104,9 +105,9 @@ private slots:
         if (obstacle == QLatin1String("directory"))
             QVERIFY(QDir(env.programDir()).mkdir(QStringLiteral("lesezch.brw")));
         if (obstacle == QLatin1String("nodir"))
-            appinfo::setProgramDirectory(env.programDir() + QStringLiteral("/gone"));
+            env.disk().setProgramDirectory(env.programDir() + QStringLiteral("/gone"));
         QStringList list{QStringLiteral("before")};
-        QCOMPARE(runToEnd([&] { bookmarks::ReadBookmarkFile(list); }), number);
+        QCOMPARE(runToEnd([&] { bookmarks::BookmarkFile(test::disk()).ReadBookmarkFile(list); }), number);
         QCOMPARE(list, QStringList{"before"});
     }
 
@@ -118,7 +119,7 @@ private slots:
             const QByteArray head(at, 'a');
             TestFolders::writeFile(bookmarkPath(env), head + "\r\nb\rc\n\r\n");
             QStringList got;
-            bookmarks::ReadBookmarkFile(got);
+            bookmarks::BookmarkFile(test::disk()).ReadBookmarkFile(got);
             QCOMPARE(got, (QStringList{QString::fromLatin1(head), "b", "c\n"}));
         }
     }

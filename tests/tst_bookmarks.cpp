@@ -5,7 +5,7 @@
 #include "files/bookmarkfile.h"
 #include "browser/frmMain.h"
 #include "core/failure.h"
-#include "core/textfile.h"
+#include "core/filelayer.h"
 #include "forms/twips.h"
 #include "support/engineof.h"
 #include "support/fakeengine.h"
@@ -143,8 +143,8 @@ private slots:
         }
         TestEnv::writeFile(bookmarkPath(env), bytes);
         frmMain *w = loadStartupWindow(env);
-        textfile::setReadFaultHook([failFrom](qint64 offset) { return offset >= failFrom ? EIO : 0; });
-        const auto noMoreFaults = qScopeGuard([] { textfile::setReadFaultHook(nullptr); });
+        env.disk().setReadFaultHook([failFrom](qint64 offset) { return offset >= failFrom ? EIO : 0; });
+        const auto noMoreFaults = qScopeGuard([&env] { env.disk().setReadFaultHook(nullptr); });
         QStringList got;
         if (throughDialog) {
             Form2 *dialog = openDialog(w, QStringLiteral("http://shown/"));
@@ -152,7 +152,7 @@ private slots:
             QVERIFY(dialog->isVisible());
             got = listed(dialog);
         } else {
-            QCOMPARE(runToEnd([&] { bookmarks::ReadBookmarkFile(got); }), int(ErrDeviceIO));
+            QCOMPARE(runToEnd([&] { bookmarks::BookmarkFile(env.disk()).ReadBookmarkFile(got); }), int(ErrDeviceIO));
         }
         if (failFrom == 0) {
             QVERIFY(got.isEmpty());
@@ -305,7 +305,7 @@ private slots:
         RecordingUi ui;
         TestEnv::writeFile(bookmarkPath(env), "http://a/\r\nhttp://b/\r\nhttp://c/\r\n");
         frmMain *w = loadStartupWindow(env);
-        auto *popup = new frmMain(test::opener());
+        auto *popup = new frmMain(test::disk(), test::opener());
         popup->Load();
         engineOf<FakeEngine>(popup)->calls.clear();
         QPointer<Form2> dialog = openDialog(popup, QStringLiteral("http://popup-page/"));

@@ -103,7 +103,7 @@ QByteArray contentOf(const QString &path)
 QStringList readBookmarks(int *failure = nullptr)
 {
     QStringList entries;
-    const int number = runToEnd([&] { bookmarks::ReadBookmarkFile(entries); });
+    const int number = runToEnd([&] { bookmarks::BookmarkFile(test::disk()).ReadBookmarkFile(entries); });
     if (failure)
         *failure = number;
     return entries;
@@ -172,7 +172,7 @@ private slots:
 
         TestEnv env;
         User user;
-        const QString path = bookmarks::BookmarkFilePath();
+        const QString path = bookmarks::BookmarkFile(test::disk()).BookmarkFilePath();
         const QString copy = peruser::copyOf(path);
         put(path, besideProgram);
         put(copy, ownCopy);
@@ -186,7 +186,7 @@ private slots:
         int failure = -1;
         QCOMPARE(readBookmarks(&failure), read);
         QCOMPARE(failure, readFailure);
-        QCOMPARE(runToEnd([&] { bookmarks::WriteBookmarkFile(saved); }), 0);
+        QCOMPARE(runToEnd([&] { bookmarks::BookmarkFile(test::disk()).WriteBookmarkFile(saved); }), 0);
         QCOMPARE(readBookmarks(&failure), saved);
         QCOMPARE(failure, 0);
         readOnly.reset();
@@ -204,7 +204,7 @@ private slots:
     void eachUserKeepsOwnBookmarks()
     {
         TestEnv env;
-        const QString path = bookmarks::BookmarkFilePath();
+        const QString path = bookmarks::BookmarkFile(test::disk()).BookmarkFilePath();
         put(path, "shared\r\n");
         User anna, ben;
         ReadOnlyFolder readOnly(env.programDir());
@@ -212,10 +212,10 @@ private slots:
             QSKIP("This system lets the test create files in a folder without write permission");
 
         anna.use();
-        QCOMPARE(runToEnd([] { bookmarks::WriteBookmarkFile({QStringLiteral("anna")}); }), 0);
+        QCOMPARE(runToEnd([] { bookmarks::BookmarkFile(test::disk()).WriteBookmarkFile({QStringLiteral("anna")}); }), 0);
         ben.use();
         QCOMPARE(readBookmarks(), QStringList{"shared"});
-        QCOMPARE(runToEnd([] { bookmarks::WriteBookmarkFile({QStringLiteral("ben")}); }), 0);
+        QCOMPARE(runToEnd([] { bookmarks::BookmarkFile(test::disk()).WriteBookmarkFile({QStringLiteral("ben")}); }), 0);
         anna.use();
         QCOMPARE(readBookmarks(), QStringList{"anna"});
         ben.use();
@@ -229,7 +229,7 @@ private slots:
         TestEnv env;
         User user;
         RecordingUi ui;
-        const QString path = bookmarks::BookmarkFilePath();
+        const QString path = bookmarks::BookmarkFile(test::disk()).BookmarkFilePath();
         put(path, "http://shared.example/\r\n");
         env.writeStartSite("http://start/\r\n");
         frmMain *w = loadStartupWindow();

@@ -90,7 +90,7 @@ private slots:
         RecordingUi ui;
         TestEnv env;
         env.writeStartSite("about:blank\r\n");
-        auto *w = new frmMain(test::opener(), &f.history);
+        auto *w = new frmMain(test::disk(), test::opener(), &f.history);
         w->Load();
         w->Show();
         w->Text1->clear();
@@ -172,7 +172,7 @@ private slots:
             keyTarget = w->cboAddress;
             engine = engineOf<FakeEngine>(w);
         } else {
-            auto *w = new frmMain(test::opener(), &f.history);
+            auto *w = new frmMain(test::disk(), test::opener(), &f.history);
             w->Load();
             w->Show();
             window = w;

@@ -170,7 +170,7 @@ private slots:
             }
             return new FakeEngine(parent);
         });
-        Module1::Main(test::opener());
+        Module1::Main(test::disk(), test::opener());
         FakeEngine::install();
         QVERIFY(!drawn.isNull());
         onScreen.save(screenshotPath(QStringLiteral("splash-before-main-window")));
@@ -191,7 +191,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        auto *w = new frmMain(test::opener());
+        auto *w = new frmMain(test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();

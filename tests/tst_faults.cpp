@@ -14,10 +14,9 @@
 #include "files/bookmarkfile.h"
 #include "browser/frmMain.h"
 #include "info/frmAbout1.h"
-#include "core/appinfo.h"
 #include "core/peruser.h"
 #include "core/registry.h"
-#include "core/textfile.h"
+#include "core/filelayer.h"
 #include "startaddress/Form1.h"
 #include "support/fakeengine.h"
 #include "support/mainwindow.h"
@@ -160,12 +159,12 @@ QJsonObject inspect(const QString &folder, const QString &fileName)
 void saveAction(const QString &target)
 {
     if (target == QLatin1String("startaddress")) {
-        Form1 &dialog = forms::shared<Form1>();
+        Form1 &dialog = forms::shared<Form1>(test::disk());
         dialog.Load();
         dialog.Text1->setText(kNewAddress);
         dialog.Command1->click();
     } else {
-        Form2 &dialog = forms::shared<Form2>();
+        Form2 &dialog = forms::shared<Form2>(test::disk());
         dialog.Tag = kNewAddress;
         dialog.Load();
         dialog.Command1->click();
@@ -181,11 +180,11 @@ QJsonObject readAction(const QString &target, bool thenSave)
         out[QStringLiteral("Startadresse")] = w->Startadresse;
         out[QStringLiteral("calls")] = QJsonArray::fromStringList(static_cast<FakeEngine *>(w->WebBrowser1)->calls);
     } else if (target == QLatin1String("registry")) {
-        registry::Registry registryStore(appinfo::programDirectory());
+        registry::Registry registryStore(test::disk());
         frmAbout1 about(registryStore, test::launcher());
         about.StartSysInfo();
     } else {
-        Form2 &dialog = forms::shared<Form2>();
+        Form2 &dialog = forms::shared<Form2>(test::disk());
         dialog.Load();
         out[QStringLiteral("listed")] = QJsonArray::fromStringList(dialog.entries());
         if (thenSave)
@@ -215,7 +214,7 @@ QJsonObject helperCase(const QString &folderRoot)
     QDir().mkpath(folder);
     const QString settingsFolder = folderRoot + QStringLiteral("/einstellungen");
     QDir().mkpath(settingsFolder);
-    appinfo::setProgramDirectory(folder);
+    env.disk().setProgramDirectory(folder);
     const QString path = folder + QLatin1Char('/') + target.fileName;
 
     if (obstacle == QLatin1String("directory")) {
@@ -243,7 +242,7 @@ QJsonObject helperCase(const QString &folderRoot)
         if (!setPermissionOverride(Override::OffForGood))
             throw SetUpFailed{errnoText("capset")};
     } else if (obstacle == QLatin1String("killed")) {
-        textfile::setBeforeRenameHook([] {
+        env.disk().setBeforeRenameHook([] {
             std::printf("\n%s\n", kPaused.constData());
             std::fflush(stdout);
             for (;;)
@@ -576,7 +575,7 @@ private slots:
         RecordingUi ui;
         const QString path = env.programDir() + QStringLiteral("/lesezch.brw");
         TestEnv::writeFile(path, bytes);
-        Form2 &dialog = forms::shared<Form2>();
+        Form2 &dialog = forms::shared<Form2>(test::disk());
         dialog.Load();
         const QStringList listed = dialog.entries();
         QCOMPARE(listed.size(), entries);
@@ -619,7 +618,8 @@ private slots:
         }
         const mode_t before = ::umask(mode_t(mask));
         const int changesBefore = g_maskChanges;
-        const int failure = runToEnd([&] { textfile::replaceAtomically(path, "neu\r\n"); });
+        const core::FileLayer disk;
+        const int failure = runToEnd([&] { disk.replaceAtomically(path, "neu\r\n"); });
         const int changes = g_maskChanges - changesBefore;
         ::umask(before);
         QCOMPARE(failure, 0);
@@ -685,7 +685,8 @@ private slots:
             expected << written;
 
         const QString path = dir.filePath(QStringLiteral("programm/StartSite.brw"));
-        const int failure = runToEnd([&] { textfile::replaceAtomically(path, "http://neu.example/\r\n"); });
+        const core::FileLayer disk;
+        const int failure = runToEnd([&] { disk.replaceAtomically(path, "http://neu.example/\r\n"); });
 
         QCOMPARE(failure, number);
         for (auto it = linkTargets.cbegin(); it != linkTargets.cend(); ++it) {

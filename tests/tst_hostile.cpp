@@ -370,7 +370,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
         // Another main window, on a site of its own so that it has a renderer of its own.
         env.writeStartSite(QStringLiteral("http://localhost:%1/ziel\r\n").arg(server.port()).toLatin1());
-        auto *other = new frmMain(test::opener());
+        auto *other = new frmMain(test::disk(), test::opener());
         other->Load();
         other->Show();
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(other, QStringLiteral("Ziel")), 20000);

@@ -139,7 +139,7 @@ private slots:
         QFETCH(bool, raises);
 
         TestEnv env;
-        registry::Registry registryStore(env.programDir());
+        registry::Registry registryStore(env.disk());
         if (!store.isNull())
             writeStore(env, store);
         ProcessLauncher processes;
@@ -167,7 +167,7 @@ private slots:
     void lookupAsksForReadRightsOnly()
     {
         TestEnv env;
-        registry::Registry registryStore(env.programDir());
+        registry::Registry registryStore(env.disk());
         writeStore(env, testStore("\"V\"=\"/usr/bin/hardinfo\""));
         registry::HKEY key = 0;
         QCOMPARE(registryStore.RegOpenKeyExA(registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", 0, 0x0002003F, &key),
@@ -184,7 +184,7 @@ private slots:
     void queryReportsSizesAsWindowsDoes()
     {
         TestEnv env;
-        registry::Registry registryStore(env.programDir());
+        registry::Registry registryStore(env.disk());
         writeStore(env, testStore("\"V\"=\"abc\""));
         registry::HKEY key = 0;
         QCOMPARE(registryStore.RegOpenKeyExA(registry::HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", 0, registry::KEY_READ, &key),
@@ -271,7 +271,7 @@ private slots:
         QFETCH(bool, message);
 
         TestEnv env;
-        registry::Registry registryStore(env.programDir());
+        registry::Registry registryStore(env.disk());
         RecordingUi ui;
         RecordingLauncher launcher;
         launcher.answer = startSucceeds;
@@ -336,7 +336,7 @@ private slots:
     {
         ProcessLauncher processes;
         TestEnv env;
-        registry::Registry registryStore(env.programDir());
+        registry::Registry registryStore(env.disk());
         RecordingUi ui;
         frmAbout1 &about = forms::shared<frmAbout1>(registryStore, processes);
         compareControls(about.client(), {
@@ -403,7 +403,7 @@ private slots:
         QFETCH(QString, closeBy);
         ProcessLauncher processes;
         TestEnv env;
-        registry::Registry registryStore(env.programDir());
+        registry::Registry registryStore(env.disk());
         RecordingUi ui;
         QWidget owner;
         owner.show();
@@ -448,7 +448,7 @@ private slots:
     void systemInfoButtonKeepsTheDialogOpen()
     {
         TestEnv env;
-        registry::Registry registryStore(env.programDir());
+        registry::Registry registryStore(env.disk());
         RecordingUi ui;
         RecordingLauncher launcher;
         writeStore(env, kHeader + kMsInfoKey + "\"PATH\"=\"/usr/bin/hardinfo\"\r\n");

@@ -138,7 +138,7 @@ private slots:
     {
         QFETCH(QString, window);
         TestEnv env;
-        registry::Registry registryStore(env.programDir());
+        registry::Registry registryStore(env.disk());
         RecordingUi ui;
         env.writeStartSite(kStart.toLatin1() + "\r\n");
         QWidget *target = nullptr;
@@ -157,11 +157,11 @@ private slots:
             w->Show();
             target = w;
         } else if (window == QLatin1String("Form1")) {
-            forms::shared<Form1>().Show();
-            target = &forms::shared<Form1>();
+            forms::shared<Form1>(test::disk()).Show();
+            target = &forms::shared<Form1>(test::disk());
         } else if (window == QLatin1String("Form2")) {
-            forms::shared<Form2>().Show();
-            target = &forms::shared<Form2>();
+            forms::shared<Form2>(test::disk()).Show();
+            target = &forms::shared<Form2>(test::disk());
         } else if (window == QLatin1String("frmAbout1")) {
             frmAbout1 &about = forms::shared<frmAbout1>(registryStore, test::launcher());
             about.Show();

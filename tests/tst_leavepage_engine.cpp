@@ -372,7 +372,7 @@ private slots:
         QFETCH(bool, closes);
         auto *main = static_cast<frmMain *>(openTyped(Kind::Main));
         // A pop-up main window, which closes along as its own close would close the others.
-        auto *popup = new frmMain(test::opener());
+        auto *popup = new frmMain(test::disk(), test::opener());
         popup->Load();
         popup->Check1->setChecked(false);
         popup->Show();

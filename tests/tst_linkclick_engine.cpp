@@ -60,7 +60,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite(server.url(QStringLiteral("/start")).toLatin1() + "\r\n");
-        auto *w = new frmMain(test::opener());
+        auto *w = new frmMain(test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();

@@ -501,7 +501,7 @@ private slots:
             QCOMPARE(box.title, QStringLiteral("Achtung"));
             QCOMPARE(box.icon, MsgIcon::Information);
         };
-        Module1::Main(test::opener());
+        Module1::Main(test::disk(), test::opener());
         frmMain *w = Module1::mainWindow();
         QVERIFY(w);
         QVERIFY(w->isVisible());
@@ -541,7 +541,7 @@ private slots:
             }
         };
         QTimer::singleShot(0, [&] { ++pumps; watch(); });
-        Module1::Main(test::opener());
+        Module1::Main(test::disk(), test::opener());
         QVERIFY(pumps > 0);
         QVERIFY(!mainVisibleAtSplashClose);
         QVERIFY(Module1::mainWindow()->isVisible());
@@ -566,7 +566,7 @@ private slots:
         RecordingUi ui;
         FakeEngine::install();
         env.writeStartSite("http://start/\r\n");
-        auto *main = new frmMain(test::opener());
+        auto *main = new frmMain(test::disk(), test::opener());
         main->Show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         FakeEngine *engine = engineOf<FakeEngine>(main);
@@ -634,7 +634,7 @@ private slots:
             QVERIFY(label->alignment() & Qt::AlignRight);
         }
         // The same picture as the about dialog's left one.
-        registry::Registry registryStore(env.programDir());
+        registry::Registry registryStore(env.disk());
         frmAbout1 about(registryStore, test::launcher());
         QVERIFY(!splash.Image1->pixmap().isNull());
         QCOMPARE(splash.Image1->pixmap().toImage(), about.Image1->pixmap().toImage());
@@ -783,7 +783,7 @@ private slots:
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
         w->Show();
-        auto *other = new frmMain(test::opener());
+        auto *other = new frmMain(test::disk(), test::opener());
         other->Load();
         other->Show();
         const QString typed = env.cwd() + QStringLiteral("/gibt-es-nicht.html");

@@ -37,7 +37,7 @@ QString pageText(frmMain *w)
 
 frmMain *openMainWindow()
 {
-    auto *w = new frmMain(test::opener());
+    auto *w = new frmMain(test::disk(), test::opener());
     Module1::setMainWindow(w);
     w->Load();
     w->Show();

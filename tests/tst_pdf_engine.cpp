@@ -82,7 +82,7 @@ bool askedToSave(const RecordingUi &ui)
 frmMain *mainWindowAt(TestEnv &env, const QString &address)
 {
     env.writeStartSite(address.toUtf8() + "\r\n");
-    auto *w = new frmMain(test::opener());
+    auto *w = new frmMain(test::disk(), test::opener());
     w->Load();
     w->Show();
     return w;

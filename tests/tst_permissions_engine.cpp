@@ -89,7 +89,7 @@ Opened open(bool mainWindow, const QString &address, TestEnv &env)
     Opened o;
     if (mainWindow) {
         env.writeStartSite(address.toLatin1() + "\r\n");
-        auto *w = new frmMain(test::opener());
+        auto *w = new frmMain(test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         // Before the load's first event, which makes the engine as silent as the box says.

@@ -262,7 +262,7 @@ private slots:
         QVERIFY(saved.endsWith("\r\n") && saved.count('\n') == 1);
         const QString previous = QDir::currentPath();
         QDir::setCurrent(folder);
-        const QString address = zarvo::startaddress::ReadStartAddress();
+        const QString address = zarvo::startaddress::StartAddressFile(zarvo::test::disk()).ReadStartAddress();
         QDir::setCurrent(previous);
         QCOMPARE(QString::fromLatin1(saved.chopped(2)), address);
         QCOMPARE(QUrl(address).toLocalFile(), programDir + QStringLiteral("/startseite.html"));

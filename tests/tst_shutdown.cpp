@@ -144,7 +144,7 @@ private slots:
         env->writeStartSite("http://start.example/\r\n");
         TestEnv::writeFile(env->programDir() + QStringLiteral("/lesezch.brw"), kBookmarks);
         seedStore();
-        auto *w = new frmMain(test::opener());
+        auto *w = new frmMain(test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();
@@ -511,7 +511,7 @@ private slots:
         const QStringList cancelled = {QString(), QStringLiteral("no print"), QStringLiteral("no more dialogs"),
                                        QStringLiteral("no"), QStringLiteral("cancelled"), QStringLiteral("refused")};
         QVERIFY2(cancelled.contains(answer), qPrintable(answer));
-        auto *late = new frmMain(test::opener());
+        auto *late = new frmMain(test::disk(), test::opener());
         QPointer<frmMain> watchLate = late;
         late->Show();
         QVERIFY(!late->isLoaded());

@@ -1,6 +1,7 @@
 // The kept answers to the sites' questions, without an engine: the file they live in, a damaged
 // or unwritable file, and the questions' wording.
 
+#include "core/filelayer.h"
 #include "engine/sitepermissions.h"
 
 #include <QDir>
@@ -29,6 +30,8 @@ void write(const QString &fileName, const QByteArray &bytes)
 class tst_sitepermissions : public QObject
 {
     Q_OBJECT
+
+    const core::FileLayer m_disk; // the store's files, in the folders each case makes
 
 private slots:
     // One site for asking, keeping and showing: what the user reads is never another site.
@@ -92,7 +95,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("profil/website-berechtigungen.txt"));
         QList<SitePermissions::Entry> revoked;
         {
-            SitePermissions store;
+            SitePermissions store(m_disk);
             store.setRevokedHandler([&](const SitePermissions::Entry &e) { revoked << e; });
             store.setFileName(file);
             QCOMPARE(store.load(), QString());
@@ -101,7 +104,7 @@ private slots:
             QCOMPARE(store.remember(QStringLiteral("http://a.de"), SiteFeature::Camera, false), QString()); // replaces
         }
         {
-            SitePermissions store;
+            SitePermissions store(m_disk);
             store.setFileName(file);
             QCOMPARE(store.entries(), (QList<SitePermissions::Entry>{{"http://b.de:81", SiteFeature::Location, false},
                                                                       {"http://a.de", SiteFeature::Camera, false}}));
@@ -112,7 +115,7 @@ private slots:
             QCOMPARE(store.revoke({{"http://a.de", SiteFeature::Camera, false}}), QString());
         }
         QCOMPARE(revoked, (QList<SitePermissions::Entry>{{"http://a.de", SiteFeature::Camera, false}}));
-        SitePermissions again;
+        SitePermissions again(m_disk);
         again.setFileName(file);
         QCOMPARE(again.entries(), (QList<SitePermissions::Entry>{{"http://b.de:81", SiteFeature::Location, false}}));
         QVERIFY(!QFile::exists(file + QStringLiteral(".defekt")));
@@ -132,7 +135,7 @@ private slots:
                                    "http://d.de\tlocation\tabgelehnt\r\n";
         write(file, damaged);
         {
-            SitePermissions store;
+            SitePermissions store(m_disk);
             store.setFileName(file);
             const QString message = store.load();
             QVERIFY2(message.contains(QStringLiteral("beschädigt")) && message.contains(QDir::toNativeSeparators(file))
@@ -144,7 +147,7 @@ private slots:
             QCOMPARE(readAll(file + QStringLiteral(".defekt")), damaged);
             QCOMPARE(store.remember(QStringLiteral("http://e.de"), SiteFeature::MouseLock, true), QString());
         } // one store at a time, as in a program
-        SitePermissions again;
+        SitePermissions again(m_disk);
         again.setFileName(file);
         QCOMPARE(again.load(), QString());
         QCOMPARE(again.entries().size(), 3);
@@ -161,7 +164,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("website-berechtigungen.txt"));
         write(file, "http://a.de\tscreen\tzugelassen\nhttp://a.de\tscreen+sound\tzugelassen\n"
                     "http://b.de\tscreen\tabgelehnt\n");
-        SitePermissions store;
+        SitePermissions store(m_disk);
         store.setFileName(file);
         QCOMPARE(store.load(), QString());
         QCOMPARE(store.answer(QStringLiteral("http://a.de"), SiteFeature::Screen), std::optional<bool>());
@@ -193,7 +196,7 @@ private slots:
             write(file, "http://a.de\tcamera\tabgelehnt\n");
             QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         }
-        SitePermissions store;
+        SitePermissions store(m_disk);
         store.setFileName(file);
         QCOMPARE(store.remember(QStringLiteral("http://b.de"), SiteFeature::Camera, true), QString());
         struct stat st {};
@@ -209,7 +212,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("website-berechtigungen.txt"));
         QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
-        SitePermissions store;
+        SitePermissions store(m_disk);
         store.setFileName(file);
         const QString message = store.load();
         QVERIFY2(message.contains(QLatin1String("konnten nicht gelesen werden")), qPrintable(message));
@@ -223,7 +226,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("website-berechtigungen.txt"));
         QVERIFY(QDir().mkpath(file)); // a folder where the file should be
-        SitePermissions store;
+        SitePermissions store(m_disk);
         store.setFileName(file);
         const QString message = store.load();
         QVERIFY2(message.contains(QLatin1String("konnten nicht gelesen werden")), qPrintable(message));
@@ -238,7 +241,7 @@ private slots:
         QTemporaryDir dir;
         write(dir.filePath(QStringLiteral("datei")), "keine Mappe");
         const QString file = dir.filePath(QStringLiteral("datei/website-berechtigungen.txt"));
-        SitePermissions store;
+        SitePermissions store(m_disk);
         store.setFileName(file);
         QCOMPARE(store.load(), QString());
         const QString message = store.remember(QStringLiteral("http://a.de"), SiteFeature::Camera, true);
@@ -251,7 +254,7 @@ private slots:
     // A private profile keeps its answers in memory only.
     void withoutAFileAnswersLiveInMemory()
     {
-        SitePermissions store;
+        SitePermissions store(m_disk);
         QCOMPARE(store.remember(QStringLiteral("http://a.de"), SiteFeature::Notifications, true), QString());
         QCOMPARE(store.answer(QStringLiteral("http://a.de"), SiteFeature::Notifications), std::optional<bool>(true));
     }

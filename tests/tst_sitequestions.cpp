@@ -65,7 +65,7 @@ Opened open(bool mainWindow, TestEnv &env)
 // The answers the windows' engines keep, in memory.
 SitePermissions &store()
 {
-    static SitePermissions answers;
+    static SitePermissions answers(test::disk());
     return answers;
 }
 

@@ -4,7 +4,7 @@
 #include "browser/frmMain.h"
 #include "core/ansi.h"
 #include "core/failure.h"
-#include "core/textfile.h"
+#include "core/filelayer.h"
 #include "forms/twips.h"
 #include "startaddress/Form1.h"
 #include "files/startaddressfile.h"
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(engineOf<FakeEngine>(w)->calls, QStringList{QStringLiteral("Navigate:http://start/")});
 
         // A main window that loads later opens what reads back.
-        auto *later = new frmMain(test::opener());
+        auto *later = new frmMain(test::disk(), test::opener());
         later->Load();
         QCOMPARE(later->Startadresse, nextStart);
     }
@@ -255,7 +255,7 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("http://start/\r\n");
         frmMain *w = loadStartupWindow();
-        auto *popup = new frmMain(test::opener());
+        auto *popup = new frmMain(test::disk(), test::opener());
         popup->Load();
         engineOf<FakeEngine>(w)->calls.clear();
         engineOf<FakeEngine>(popup)->calls.clear();
@@ -338,7 +338,7 @@ private slots:
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         }
         if (number < 0) {
-            number = runToEnd([] { textfile::replaceAtomically(startaddress::kFileName, "x\r\n"); });
+            number = runToEnd([&] { env.disk().replaceAtomically(startaddress::kFileName, "x\r\n"); });
             QVERIFY(number > 0);
         }
         dialog->Command1->click();
@@ -362,7 +362,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("http://start/\r\n");
-        auto *popup = new frmMain(test::opener());
+        auto *popup = new frmMain(test::disk(), test::opener());
         popup->Load();
         Module1::setMainWindow(nullptr);
         engineOf<FakeEngine>(popup)->calls.clear();

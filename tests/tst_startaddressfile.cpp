@@ -64,7 +64,7 @@ private slots:
         TestFolders env;
         env.writeStartSite(bytes);
         QString read;
-        QCOMPARE(runToEnd([&] { read = startaddress::ReadStartAddress(); }), failure);
+        QCOMPARE(runToEnd([&] { read = startaddress::StartAddressFile(test::disk()).ReadStartAddress(); }), failure);
         QCOMPARE(read, expected);
     }
 
@@ -96,7 +96,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         TestFolders env;
         env.writeStartSite("http://old/\r\nsecond line\r\n");
-        QCOMPARE(startaddress::SaveStartAddress(address), equal);
+        QCOMPARE(startaddress::StartAddressFile(test::disk()).SaveStartAddress(address), equal);
         QCOMPARE(TestFolders::readFile(startSitePath(env)), bytes);
     }
 

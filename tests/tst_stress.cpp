@@ -163,7 +163,7 @@ int programMain(int argc, char *argv[])
     forms::setOnEmpty([] { QCoreApplication::quit(); });
     application::closeWindowsOnTermination();
 
-    auto *main = new frmMain(program.windowOpener());
+    auto *main = new frmMain(program.disk(), program.windowOpener());
     g_main = main;
     Module1::setMainWindow(main);
     main->Load();

@@ -39,7 +39,7 @@ QtWebEngine *qtEngine(WebEngine *engine)
 
 frmMain *openMainWindow()
 {
-    auto *w = new frmMain(test::opener());
+    auto *w = new frmMain(test::disk(), test::opener());
     Module1::setMainWindow(w);
     w->Load();
     w->Show();

@@ -8,9 +8,8 @@
 #include "app/program.h"
 #include "bookmarks/Form2.h"
 #include "files/bookmarkfile.h"
-#include "core/appinfo.h"
 #include "forms/forms.h"
-#include "core/textfile.h"
+#include "core/filelayer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,9 +75,11 @@ int main(int argc, char *argv[])
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
 
     QTemporaryDir dir;
-    appinfo::setProgramDirectory(dir.path());
+    core::FileLayer &disk = program.disk();
+    disk.setProgramDirectory(dir.path());
+    const bookmarks::BookmarkFile bookmarkFile(disk);
     const QByteArray bytes = bookmarkBytes();
-    QFile file(bookmarks::BookmarkFilePath());
+    QFile file(bookmarkFile.BookmarkFilePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return 1;
     file.close();
@@ -94,11 +95,11 @@ int main(int argc, char *argv[])
         if (written != bytes)
             return 2;
         QStringList read;
-        readFile.add(timed([&] { bookmarks::ReadBookmarkFile(read); }));
-        writeFile.add(timed([&] { bookmarks::WriteBookmarkFile(read); }));
+        readFile.add(timed([&] { bookmarkFile.ReadBookmarkFile(read); }));
+        writeFile.add(timed([&] { bookmarkFile.WriteBookmarkFile(read); }));
 
         Form2 *dialog = nullptr;
-        open.add(timed([&] { dialog = &forms::shared<Form2>(); }));
+        open.add(timed([&] { dialog = &forms::shared<Form2>(disk); }));
         if (dialog->List1->count() != kEntries)
             return 3;
         show.add(timed([&] {
@@ -113,7 +114,7 @@ int main(int argc, char *argv[])
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }));
     }
-    if (textfile::readAll(bookmarks::BookmarkFilePath()) != bytes)
+    if (disk.readAll(bookmarkFile.BookmarkFilePath()) != bytes)
         return 4;
 
     parse.print("bytes -> entries (parseEntries)");

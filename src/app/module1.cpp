@@ -35,13 +35,13 @@ void prepareFirstShow(QWidget *window)
 }
 } // namespace
 
-void Main(WindowOpener &opener, BrowsingHistory *history)
+void Main(const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history)
 {
     frmSplash &splash = forms::shared<frmSplash>();
     splash.Show();
     splash.Refresh();
 
-    auto *window = new frmMain(opener, history);
+    auto *window = new frmMain(disk, opener, history);
     setMainWindow(window);
     window->Load();
     prepareFirstShow(window);

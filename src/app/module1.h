@@ -2,6 +2,9 @@
 // The start-up module: Main, the splash wait and the reference to the start-up main window.
 
 namespace zarvo {
+namespace core {
+class FileLayer;
+}
 
 class frmMain;
 class WindowOpener;
@@ -10,8 +13,9 @@ struct BrowsingHistory;
 namespace Module1 {
 
 // The program's entry: splash screen, start-up main window, two seconds, main window. The
-// main windows open the others through opener and keep their pages in history.
-void Main(WindowOpener &opener, BrowsingHistory *history = nullptr);
+// main windows find their files through disk, open the others through opener and keep their
+// pages in history.
+void Main(const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history = nullptr);
 
 // The start-up main window; set once by Main, never cleared (it may refer to a closed window:
 // then it is null).

@@ -21,17 +21,17 @@ QString historyFolder(QtEngineContext &engine)
     return profile->isOffTheRecord() ? QString() : profile->persistentStoragePath();
 }
 
-QStringList bookmarkAddresses()
+QStringList bookmarkAddresses(const core::FileLayer &disk)
 {
     QStringList entries;
-    runToEnd([&] { bookmarks::ReadBookmarkFile(entries); });
+    runToEnd([&] { bookmarks::BookmarkFile(disk).ReadBookmarkFile(entries); });
     return entries;
 }
 } // namespace
 
 Program::Program(QApplication &app)
     : m_history([this] { return historyFolder(m_engine); })
-    , m_browsing{m_history, bookmarkAddresses}
+    , m_browsing{m_history, [this] { return bookmarkAddresses(m_disk); }}
 {
     application::setUp(app, &m_browsing);
     QObject::connect(&m_history, &HistoryStore::damaged, [](const QString &keptAs) {

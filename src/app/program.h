@@ -1,13 +1,13 @@
 #pragma once
-// The owner of what lives as long as the program: the window runtime, what the engines and the
-// help viewer share (the profiles among it), the links between the windows, the windows opened
-// by class. main makes one, after the
-// QApplication and before the first window; a test binary makes its own the same way.
+// The owner of what lives as long as the program: the file layer, the window runtime, what the
+// engines and the help viewer share (the profiles among it), the links between the windows,
+// the windows opened by class. main makes one, after the QApplication and before the first
+// window; a test binary makes its own the same way.
 // Teardown runs in reverse member order.
 
 #include "chrome/browsinghistory.h"
 #include "chrome/windows.h"
-#include "core/services.h"
+#include "core/filelayer.h"
 #include "forms/forms.h"
 #include "help/helpcontext.h"
 #include "history/historystore.h"
@@ -30,6 +30,9 @@ public:
     // the engine's profile. The destructor does it when it has not been done.
     void tearDown();
 
+    // The disk and the program's folder, for everything that reads or writes the program's
+    // files (a test moves the folder and sets the disk's faults on it).
+    core::FileLayer &disk() { return m_disk; }
     // What the program's Qt WebEngine engines share (tests make engines of their own on it).
     QtEngineContext &engineContext() { return m_engine; }
     // What the main windows open from their buttons and menus.
@@ -39,14 +42,14 @@ public:
     BrowsingHistory &history() { return m_browsing; }
 
 private:
-    core::Services m_core;
+    core::FileLayer m_disk; // the folder of the program file
     forms::Runtime m_forms;
-    QtEngineContext m_engine;
+    QtEngineContext m_engine{m_disk};
     HelpContext m_help; // the help window goes before the engine's profile
     HistoryStore m_history; // its file lives in the profile's folder
     BrowsingHistory m_browsing;
     windows::Links m_links; // the downloads window goes before the profile: it watches its downloads
-    ProgramWindows m_windows{&m_browsing};
+    ProgramWindows m_windows{m_disk, &m_browsing};
     bool m_tornDown = false;
 };
 

@@ -24,9 +24,9 @@ void ProgramWindows::openSecondaryWindow(const QString &startingAddress)
 namespace {
 // A shared dialog that starts from the caller's address.
 template<class Dialog>
-void showWithTag(const QString &tag)
+void showWithTag(const core::FileLayer &disk, const QString &tag)
 {
-    Dialog &dialog = forms::shared<Dialog>();
+    Dialog &dialog = forms::shared<Dialog>(disk);
     dialog.Tag = tag;
     dialog.Load();
     dialog.Show();
@@ -35,12 +35,12 @@ void showWithTag(const QString &tag)
 
 void ProgramWindows::showStartAddressDialog(const QString &tag)
 {
-    showWithTag<Form1>(tag);
+    showWithTag<Form1>(m_disk, tag);
 }
 
 void ProgramWindows::showBookmarksDialog(const QString &tag)
 {
-    showWithTag<Form2>(tag);
+    showWithTag<Form2>(m_disk, tag);
 }
 
 void ProgramWindows::showAboutDialog(QWidget *owner)

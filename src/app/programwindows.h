@@ -2,7 +2,6 @@
 // The windows a main window opens, made by their classes.
 
 #include "chrome/windows.h"
-#include "core/appinfo.h"
 #include "core/launcher.h"
 #include "core/registry.h"
 
@@ -13,9 +12,12 @@ struct BrowsingHistory;
 class ProgramWindows final : public WindowOpener
 {
 public:
-    // The secondary windows keep their pages in history.
-    explicit ProgramWindows(BrowsingHistory *history)
-        : m_history(history)
+    // The dialogs read and write their files through disk; the secondary windows keep their
+    // pages in history.
+    ProgramWindows(const core::FileLayer &disk, BrowsingHistory *history)
+        : m_disk(disk)
+        , m_history(history)
+        , m_registry(disk)
     {
     }
     WebEngine *showSharedSecondaryWindow() override;
@@ -28,9 +30,10 @@ public:
     Launcher &launcher() { return m_launcher; }
 
 private:
+    const core::FileLayer &m_disk;
     BrowsingHistory *m_history;
     ProcessLauncher m_launcher;
-    registry::Registry m_registry{appinfo::programDirectory()}; // names the about dialog's information tool
+    registry::Registry m_registry; // names the about dialog's information tool
 };
 
 } // namespace zarvo

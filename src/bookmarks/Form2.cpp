@@ -55,7 +55,8 @@ const std::vector<Row> &Form2::controlTable()
     return table;
 }
 
-Form2::Form2()
+Form2::Form2(const core::FileLayer &disk)
+    : m_bookmarkFile(disk)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Lesezeichen"));
@@ -99,7 +100,7 @@ QStringList Form2::entries() const
 void Form2::Form_Load()
 {
     QStringList read;
-    const int failure = runToEnd([&] { bookmarks::ReadBookmarkFile(read); });
+    const int failure = runToEnd([&] { m_bookmarkFile.ReadBookmarkFile(read); });
     // The list takes every entry of the file, also beyond 32,767, so that "Speichern" cannot
     // drop any.
     List1->addItems(read);
@@ -134,7 +135,7 @@ void Form2::Command2_Click()
 // Failure handling: jump to the end, which shows the number.
 void Form2::Command3_Click()
 {
-    const int failure = runToEnd([&] { bookmarks::WriteBookmarkFile(entries()); });
+    const int failure = runToEnd([&] { m_bookmarkFile.WriteBookmarkFile(entries()); });
     if (failure != 0)
         boxes().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
                         MsgIcon::Error);

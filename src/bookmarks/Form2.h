@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/bookmarkfile.h"
 #include "forms/forms.h"
 #include "forms/layout.h"
 
@@ -20,7 +21,8 @@ class Form2 : public Form
 {
     Q_OBJECT
 public:
-    Form2();
+    // The bookmark file is read and written through disk.
+    explicit Form2(const core::FileLayer &disk);
     // The address that "Hinzufügen" adds.
     QString Tag;
 
@@ -46,6 +48,9 @@ public:
 protected:
     void Form_Load() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bookmarks::BookmarkFile m_bookmarkFile;
 };
 
 } // namespace zarvo

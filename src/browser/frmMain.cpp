@@ -10,6 +10,7 @@
 #include "engine/downloads.h"
 #include "help/helpviewer.h"
 #include "core/appinfo.h"
+#include "core/filelayer.h"
 #include "forms/controls.h"
 #include "core/failure.h"
 #include "core/settings.h"
@@ -36,8 +37,9 @@ const QString kMissingStartFile =
     QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
 } // namespace
 
-frmMain::frmMain(WindowOpener &opener, BrowsingHistory *history)
-    : m_opener(opener)
+frmMain::frmMain(const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history)
+    : m_disk(disk)
+    , m_opener(opener)
     , m_history(history)
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -74,7 +76,7 @@ bool frmMain::FileExists(const QString &FileName) const
 void frmMain::Form_Load()
 {
     if (FileExists(startaddress::kFileName)) {
-        const int failure = runToEnd([&] { Startadresse = startaddress::ReadStartAddress(); });
+        const int failure = runToEnd([&] { Startadresse = startaddress::StartAddressFile(m_disk).ReadStartAddress(); });
         Text1->setText(QStringLiteral("http://"));
         if (failure != 0) {
             // An unreadable or empty file: say so, and open nothing.
@@ -314,7 +316,7 @@ void frmMain::Favoriten_Click()
 // Neither the file nor the result is looked at.
 void frmMain::mnuHelpContents_Click()
 {
-    HtmlHelpA(nullptr, appinfo::programDirectory() + QStringLiteral("/zarvohilfe.chm"), 0, 0);
+    HtmlHelpA(nullptr, m_disk.programDirectory() + QStringLiteral("/zarvohilfe.chm"), 0, 0);
 }
 
 void frmMain::mnuHelpAbout_Click()
@@ -367,7 +369,7 @@ WebEngine *frmMain::WebBrowser1_NewWindow2()
 {
     WebEngine *ppDisp = nullptr;
     runToEnd([&] {
-        auto *popup = new frmMain(m_opener, m_history);
+        auto *popup = new frmMain(m_disk, m_opener, m_history);
         popup->Load(); // reaching its engine loads the window
         ppDisp = popup->WebBrowser1;
         popup->setWindowTitle(QStringLiteral("Zarvo - neues Fenster"));

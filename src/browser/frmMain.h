@@ -16,6 +16,9 @@ class QPushButton;
 class QToolButton;
 
 namespace zarvo {
+namespace core {
+class FileLayer;
+}
 
 class CommonDialog;
 class BrowserTools;
@@ -28,9 +31,10 @@ class frmMain : public Form, public StartupWindow
 {
     Q_OBJECT
 public:
-    // opener makes the windows the buttons and menus open; history is where the window keeps
-    // the pages it shows (none: it keeps none). Its pop-up windows get the same.
-    explicit frmMain(WindowOpener &opener, BrowsingHistory *history = nullptr);
+    // disk holds the start address file and the program's folder (with the help file); opener
+    // makes the windows the buttons and menus open; history is where the window keeps the
+    // pages it shows (none: it keeps none). Its pop-up windows get the same.
+    frmMain(const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history = nullptr);
 
     // The window's start address; empty until the load handler reads it.
     QString Startadresse;
@@ -113,6 +117,7 @@ protected:
     void Form_Unload(int &Cancel) override;
 
 private:
+    const core::FileLayer &m_disk;
     WindowOpener &m_opener;
     BrowsingHistory *m_history;
     QPointer<QWidget> m_historyWindow;

@@ -1,7 +1,4 @@
 #include "appinfo.h"
-#include "services.h"
-
-#include <QCoreApplication>
 
 namespace zarvo::appinfo {
 QString title() { return QStringLiteral("ZARVOBrowser mini"); }
@@ -19,14 +16,5 @@ QString versionText()
 {
     return QStringLiteral("Version ") + versionNumber();
 }
-
-QString programDirectory()
-{
-    if (const core::Services *services = core::Services::find(); services && !services->programDirectory.isEmpty())
-        return services->programDirectory;
-    return QCoreApplication::applicationDirPath();
-}
-
-void setProgramDirectory(const QString &dir) { core::Services::current().programDirectory = dir; }
 
 } // namespace zarvo::appinfo

@@ -1,5 +1,6 @@
 #pragma once
-// The application object: title, version numbers, the program's directory.
+// The application object: title and version numbers. The program's folder is the file
+// layer's (filelayer.h).
 
 #include <QString>
 
@@ -11,9 +12,5 @@ int versionMinor();
 int versionRevision();
 QString versionNumber();  // "1.0.1"
 QString versionText();    // "Version 1.0.1"
-
-// The folder that holds the program file, without a trailing separator.
-QString programDirectory();
-void setProgramDirectory(const QString &dir); // a test's own program folder
 
 } // namespace zarvo::appinfo

@@ -1,6 +1,6 @@
 #include "peruser.h"
 
-#include "textfile.h"
+#include "filelayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,18 +38,18 @@ QString pathToRead(const QString &path)
     return QFileInfo::exists(copy) ? copy : path;
 }
 
-void replace(const QString &path, const QByteArray &bytes)
+void replace(const core::FileLayer &disk, const QString &path, const QByteArray &bytes)
 {
     const QString copy = copyOf(path);
     if (!QFileInfo::exists(copy)) {
         if (!refusesNewFiles(QFileInfo(path).absolutePath())) {
-            textfile::replaceAtomically(path, bytes);
+            disk.replaceAtomically(path, bytes);
             return;
         }
         // When the folder cannot be made, the write below says why.
         QDir().mkpath(QFileInfo(copy).absolutePath());
     }
-    textfile::replaceAtomically(copy, bytes);
+    disk.replaceAtomically(copy, bytes);
 }
 
 } // namespace zarvo::peruser

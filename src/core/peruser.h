@@ -12,6 +12,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace zarvo::core {
+class FileLayer;
+}
+
 namespace zarvo::peruser {
 
 // Where the per-user copy of the file at path lives (whether or not it exists).
@@ -20,9 +24,9 @@ QString copyOf(const QString &path);
 // The per-user copy when it exists, else path itself.
 QString pathToRead(const QString &path);
 
-// Replaces the file's content atomically (textfile::replaceAtomically) where it lives for this
+// Replaces the file's content atomically (FileLayer::replaceAtomically) where it lives for this
 // user: in the per-user copy when that exists, or when path's directory does not let this user
-// create files; else at path. Failures reach the caller as textfile raises them.
-void replace(const QString &path, const QByteArray &bytes);
+// create files; else at path. Failures reach the caller as the file layer raises them.
+void replace(const core::FileLayer &disk, const QString &path, const QByteArray &bytes);
 
 } // namespace zarvo::peruser

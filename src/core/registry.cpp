@@ -3,7 +3,7 @@
 #include "ansi.h"
 #include "failure.h"
 #include "regfile.h"
-#include "textfile.h"
+#include "filelayer.h"
 
 #include <cstring>
 
@@ -17,10 +17,10 @@ struct Registry::OpenKey
 
 namespace {
 
-regfile::Store readStore(const QString &path)
+regfile::Store readStore(const core::FileLayer &disk, const QString &path)
 {
     QByteArray bytes;
-    const int failure = runToEnd([&] { bytes = textfile::readAll(path); });
+    const int failure = runToEnd([&] { bytes = disk.readAll(path); });
     if (failure != 0)
         return {}; // no store: no keys below the roots
     return regfile::parse(bytes);
@@ -28,9 +28,14 @@ regfile::Store readStore(const QString &path)
 
 } // namespace
 
-Registry::Registry(const QString &programDirectory)
-    : m_storePath(programDirectory + QStringLiteral("/registry.reg"))
+Registry::Registry(const core::FileLayer &disk)
+    : m_disk(disk)
 {
+}
+
+QString Registry::storePath() const
+{
+    return m_disk.programDirectory() + QStringLiteral("/registry.reg");
 }
 
 Registry::~Registry() = default;
@@ -52,7 +57,7 @@ LONG Registry::RegOpenKeyExA(HKEY hKey, const char *lpSubKey, DWORD ulOptions, D
         return ERROR_ACCESS_DENIED;
     const QString sub = lpSubKey ? ansi::decode(QByteArray(lpSubKey)) : QString();
     const QString path = sub.isEmpty() ? base : base + QLatin1Char('\\') + regfile::fold(sub);
-    const regfile::Store store = readStore(m_storePath);
+    const regfile::Store store = readStore(m_disk, storePath());
     if (path != base && !regfile::keyExists(store, path))
         return ERROR_FILE_NOT_FOUND;
     m_lastHandle += 4;

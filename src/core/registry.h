@@ -18,6 +18,10 @@
 #include <map>
 #include <memory>
 
+namespace zarvo::core {
+class FileLayer;
+}
+
 namespace zarvo::registry {
 
 using HKEY = std::intptr_t; // a key's handle value
@@ -50,12 +54,12 @@ constexpr DWORD KEY_CREATE_SUB_KEY = 0x0004;
 constexpr DWORD KEY_CREATE_LINK = 0x0020;
 constexpr DWORD KEY_READ = 0x20019;
 
-// The store and the keys opened on it; the program's owner makes one for the program's folder.
+// The store and the keys opened on it; the program's owner makes one on its file layer.
 class Registry
 {
 public:
-    // The store is "registry.reg" in programDirectory.
-    explicit Registry(const QString &programDirectory);
+    // The store is "registry.reg" in the program's folder of disk.
+    explicit Registry(const core::FileLayer &disk);
     ~Registry();
     Registry(const Registry &) = delete;
     Registry &operator=(const Registry &) = delete;
@@ -77,12 +81,12 @@ public:
     // Keys opened through this object and not yet closed.
     int openKeyCount() const { return static_cast<int>(m_openKeys.size()); }
 
-    const QString &storePath() const { return m_storePath; }
+    QString storePath() const;
 
 private:
     struct OpenKey; // its path, and its values as they were when it was opened
 
-    QString m_storePath;
+    const core::FileLayer &m_disk;
     std::map<HKEY, std::unique_ptr<OpenKey>> m_openKeys;
     HKEY m_lastHandle = 0x100;
 };

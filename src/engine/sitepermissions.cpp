@@ -1,7 +1,7 @@
 #include "sitepermissions.h"
 
 #include "core/failure.h"
-#include "core/textfile.h"
+#include "core/filelayer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,7 +155,7 @@ QString SitePermissions::load()
     if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName))
         return QString();
     QByteArray text;
-    if (const int failed = runToEnd([&] { text = textfile::readAll(m_fileName); })) {
+    if (const int failed = runToEnd([&] { text = m_disk.readAll(m_fileName); })) {
         // Writing over a file that could not be read would lose its answers.
         const QString name = std::exchange(m_fileName, QString());
         return QStringLiteral("Die gespeicherten Website-Berechtigungen konnten nicht gelesen werden (%1, Fehler %2). "
@@ -169,7 +169,7 @@ QString SitePermissions::load()
         return QString();
     // The damaged file is kept as it is, beside the one that will be written.
     const QString copy = m_fileName + QStringLiteral(".defekt");
-    const bool kept = runToEnd([&] { textfile::replaceAtomically(copy, text, textfile::Access::OwnerOnly); }) == 0;
+    const bool kept = runToEnd([&] { m_disk.replaceAtomically(copy, text, core::FileLayer::Access::OwnerOnly); }) == 0;
     QStringList numbers;
     for (int line : damaged.mid(0, 5))
         numbers << QString::number(line);
@@ -237,7 +237,7 @@ QString SitePermissions::save()
         return QString();
     const int failed = runToEnd([&] {
         QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-        textfile::replaceAtomically(m_fileName, format(m_entries, m_foreign), textfile::Access::OwnerOnly);
+        m_disk.replaceAtomically(m_fileName, format(m_entries, m_foreign), core::FileLayer::Access::OwnerOnly);
     });
     if (!failed)
         return QString();

@@ -18,6 +18,9 @@
 #include <optional>
 
 namespace zarvo {
+namespace core {
+class FileLayer;
+}
 
 // What a site asks for.
 enum class SiteFeature {
@@ -59,7 +62,11 @@ public:
         bool operator==(const Entry &) const = default;
     };
 
-    SitePermissions() = default;
+    // The file is read and written through disk.
+    explicit SitePermissions(const core::FileLayer &disk)
+        : m_disk(disk)
+    {
+    }
 
     // The file the answers live in; empty keeps them in memory only. A new file is read on
     // first use.
@@ -91,6 +98,7 @@ public:
 private:
     QString save();
 
+    const core::FileLayer &m_disk;
     QString m_fileName;
     bool m_loaded = false;
     QList<Entry> m_entries;

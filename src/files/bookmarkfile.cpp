@@ -1,9 +1,8 @@
 #include "bookmarkfile.h"
 
 #include "core/ansi.h"
-#include "core/appinfo.h"
 #include "core/peruser.h"
-#include "core/textfile.h"
+#include "core/filelayer.h"
 
 #include <cstring>
 
@@ -97,24 +96,24 @@ QByteArray formatEntries(const QStringList &entries)
     return out;
 }
 
-QString BookmarkFilePath()
+QString BookmarkFile::BookmarkFilePath() const
 {
-    return appinfo::programDirectory() + QStringLiteral("/lesezch.brw");
+    return m_disk.programDirectory() + QStringLiteral("/lesezch.brw");
 }
 
-void ReadBookmarkFile(QStringList &entries)
+void BookmarkFile::ReadBookmarkFile(QStringList &entries) const
 {
     // Each entry joins the list as soon as its line is read, so that a read that fails part-way
     // keeps what came before.
     LineReader reader(entries);
-    textfile::readPieces(peruser::pathToRead(BookmarkFilePath()),
-                         [&](const char *data, qsizetype size) { reader.feed(data, size); });
+    m_disk.readPieces(peruser::pathToRead(BookmarkFilePath()),
+                      [&](const char *data, qsizetype size) { reader.feed(data, size); });
     reader.finish();
 }
 
-void WriteBookmarkFile(const QStringList &entries)
+void BookmarkFile::WriteBookmarkFile(const QStringList &entries) const
 {
-    peruser::replace(BookmarkFilePath(), formatEntries(entries));
+    peruser::replace(m_disk, BookmarkFilePath(), formatEntries(entries));
 }
 
 } // namespace zarvo::bookmarks

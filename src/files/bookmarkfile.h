@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace zarvo::core {
+class FileLayer;
+}
+
 namespace zarvo::bookmarks {
 
 // The entries in the bytes: a line ends at CR LF or at a CR alone; a line feed without a
@@ -17,16 +21,29 @@ QStringList parseEntries(const QByteArray &bytes);
 // Each entry followed by CR LF, Windows-1252 (characters it cannot hold become '?').
 QByteArray formatEntries(const QStringList &entries);
 
-// The program's directory and "lesezch.brw".
-QString BookmarkFilePath();
+// The bookmark file of the program's folder that disk holds.
+class BookmarkFile
+{
+public:
+    explicit BookmarkFile(const core::FileLayer &disk)
+        : m_disk(disk)
+    {
+    }
 
-// Appends the file's entries, in file order, to entries, each as soon as its line is read. Fails
-// with the error number when the file cannot be read; the entries appended before the failure
-// stay.
-void ReadBookmarkFile(QStringList &entries);
+    // The program's directory and "lesezch.brw".
+    QString BookmarkFilePath() const;
 
-// Writes the entries, index 0 first, as the whole new content of the file. The file is
-// replaced at once, so a failed save (error number) leaves the previous content whole.
-void WriteBookmarkFile(const QStringList &entries);
+    // Appends the file's entries, in file order, to entries, each as soon as its line is read.
+    // Fails with the error number when the file cannot be read; the entries appended before the
+    // failure stay.
+    void ReadBookmarkFile(QStringList &entries) const;
+
+    // Writes the entries, index 0 first, as the whole new content of the file. The file is
+    // replaced at once, so a failed save (error number) leaves the previous content whole.
+    void WriteBookmarkFile(const QStringList &entries) const;
+
+private:
+    const core::FileLayer &m_disk;
+};
 
 } // namespace zarvo::bookmarks

@@ -2,7 +2,7 @@
 
 #include "core/ansi.h"
 #include "core/failure.h"
-#include "core/textfile.h"
+#include "core/filelayer.h"
 
 #include <QFileInfo>
 
@@ -40,18 +40,18 @@ bool FileExists(const QString &name)
     return info.exists() && info.isFile() && !info.isHidden();
 }
 
-QString ReadStartAddress()
+QString StartAddressFile::ReadStartAddress() const
 {
-    const auto field = firstField(textfile::readAll(kFileName));
+    const auto field = firstField(m_disk.readAll(kFileName));
     if (!field)
         fail(ErrInputPastEnd);
     return ansi::decode(*field);
 }
 
-bool SaveStartAddress(const QString &address)
+bool StartAddressFile::SaveStartAddress(const QString &address) const
 {
-    textfile::replaceAtomically(kFileName, ansi::encode(address) + QByteArrayLiteral("\r\n"));
-    const auto field = firstField(textfile::readAll(kFileName));
+    m_disk.replaceAtomically(kFileName, ansi::encode(address) + QByteArrayLiteral("\r\n"));
+    const auto field = firstField(m_disk.readAll(kFileName));
     if (!field)
         fail(ErrInputPastEnd);
     return ansi::decode(*field) == address;

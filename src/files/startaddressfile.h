@@ -6,6 +6,10 @@
 #include <QString>
 #include <optional>
 
+namespace zarvo::core {
+class FileLayer;
+}
+
 namespace zarvo::startaddress {
 
 inline const QString kFileName = QStringLiteral("StartSite.brw");
@@ -19,12 +23,25 @@ std::optional<QByteArray> firstField(const QByteArray &bytes);
 // True for an ordinary, non-hidden file; every failure of the lookup gives false.
 bool FileExists(const QString &name);
 
-// Reads the first field of the start address file; fails with the error number (62 for a
-// file without any field).
-QString ReadStartAddress();
+// The start address file, read and written through disk.
+class StartAddressFile
+{
+public:
+    explicit StartAddressFile(const core::FileLayer &disk)
+        : m_disk(disk)
+    {
+    }
 
-// Writes address + CR LF (replacing the file atomically), reads the first field back and
-// says whether it equals the address. Fails with the error number of the failing step.
-bool SaveStartAddress(const QString &address);
+    // Reads the first field of the start address file; fails with the error number (62 for a
+    // file without any field).
+    QString ReadStartAddress() const;
+
+    // Writes address + CR LF (replacing the file atomically), reads the first field back and
+    // says whether it equals the address. Fails with the error number of the failing step.
+    bool SaveStartAddress(const QString &address) const;
+
+private:
+    const core::FileLayer &m_disk;
+};
 
 } // namespace zarvo::startaddress

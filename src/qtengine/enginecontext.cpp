@@ -9,7 +9,9 @@
 
 namespace zarvo {
 
-QtEngineContext::QtEngineContext()
+QtEngineContext::QtEngineContext(const core::FileLayer &disk)
+    : m_disk(disk)
+    , m_sitePermissions(disk)
 {
     m_sitePermissions.setRevokedHandler([this](const SitePermissions::Entry &entry) { forget(entry); });
 }

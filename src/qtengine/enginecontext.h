@@ -24,7 +24,8 @@ class QtEnginePage;
 class QtEngineContext
 {
 public:
-    QtEngineContext();
+    // The profile's files and the program's own are read and written through disk.
+    explicit QtEngineContext(const core::FileLayer &disk);
     ~QtEngineContext();
     QtEngineContext(const QtEngineContext &) = delete;
     QtEngineContext &operator=(const QtEngineContext &) = delete;
@@ -42,10 +43,12 @@ public:
     void addPage(QtEnginePage *page);
     // Where the profile's notifications go.
     Notifications &notifications() { return m_notifications; }
+    const core::FileLayer &disk() const { return m_disk; }
 
 private:
     void forget(const SitePermissions::Entry &entry);
 
+    const core::FileLayer &m_disk;
     InlinePages m_inlinePages;
     DownloadPolicy m_downloads;
     SitePermissions m_sitePermissions;

@@ -3,6 +3,7 @@
 #include "engine/downloads.h"
 
 #include "core/appinfo.h"
+#include "core/filelayer.h"
 #include "core/settings.h"
 #include "engine/addressrules.h"
 #include "enginedownload.h"
@@ -76,10 +77,9 @@ std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHa
     return p;
 }
 
-QString homePage()
+QString homePage(const core::FileLayer &disk)
 {
-    const QString fallback =
-        QUrl::fromLocalFile(appinfo::programDirectory() + QStringLiteral("/startseite.html")).toString();
+    const QString fallback = QUrl::fromLocalFile(disk.programDirectory() + QStringLiteral("/startseite.html")).toString();
     return settings::GetStoreSetting(appinfo::title(), QStringLiteral("Engine"), QStringLiteral("HomePage"), fallback);
 }
 

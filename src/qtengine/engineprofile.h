@@ -10,6 +10,9 @@ class QLockFile;
 
 namespace zarvo {
 struct DownloadPolicy;
+namespace core {
+class FileLayer;
+}
 }
 class QWebEngineProfile;
 class QWebEngineUrlSchemeHandler;
@@ -25,7 +28,8 @@ std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHa
 QString lockFileName();
 
 // Home and search page addresses, kept in the engine's settings store.
-QString homePage();
+// Without a home page set, the start page in the program's folder of disk.
+QString homePage(const core::FileLayer &disk);
 QString searchPage();
 
 } // namespace zarvo::engineprofile

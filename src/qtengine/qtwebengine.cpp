@@ -58,6 +58,7 @@ QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     , m_printing(new EnginePrinting(m_view, this))
     , m_fullScreen(new EngineFullScreen(m_page, m_view, this))
     , m_sitePermissions(&context.sitePermissions())
+    , m_disk(context.disk())
 {
     QWebEngineSettings *s = m_page->settings();
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true); // until a window handles failures
@@ -214,7 +215,7 @@ void QtWebEngine::GoForward()
 
 void QtWebEngine::GoHome()
 {
-    Navigate(engineprofile::homePage());
+    Navigate(engineprofile::homePage(m_disk));
 }
 
 void QtWebEngine::GoSearch()

@@ -14,6 +14,9 @@ class QWebEnginePage;
 class QWebEngineNewWindowRequest;
 
 namespace zarvo {
+namespace core {
+class FileLayer;
+}
 
 class EngineFullScreen;
 class EnginePrinting;
@@ -76,6 +79,7 @@ private:
     EnginePrinting *m_printing;
     EngineFullScreen *m_fullScreen;
     SitePermissions *m_sitePermissions;
+    const core::FileLayer &m_disk; // the home page's fallback lives in the program's folder
 };
 
 } // namespace zarvo

@@ -46,7 +46,8 @@ const std::vector<Row> &Form1::controlTable()
     return table;
 }
 
-Form1::Form1()
+Form1::Form1(const core::FileLayer &disk)
+    : m_startAddressFile(disk)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Startadresse ändern"));
@@ -69,7 +70,7 @@ void Form1::Command1_Click()
             return;
         }
         const QString address = Text1->text();
-        if (!startaddress::SaveStartAddress(address)) {
+        if (!m_startAddressFile.SaveStartAddress(address)) {
             boxes().messageBox(QStringLiteral("Speichern fehlgeschlagen!"), QStringLiteral("Fehler"), MsgIcon::Error);
             return;
         }

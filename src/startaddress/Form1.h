@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/startaddressfile.h"
 #include "forms/forms.h"
 #include "forms/layout.h"
 
@@ -18,7 +19,8 @@ class Form1 : public Form
 {
     Q_OBJECT
 public:
-    Form1();
+    // The start address file is written through disk.
+    explicit Form1(const core::FileLayer &disk);
     // The address of the page the main window showed when the dialog was last opened.
     QString Tag;
 
@@ -33,6 +35,9 @@ public:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
+
+private:
+    startaddress::StartAddressFile m_startAddressFile;
 };
 
 } // namespace zarvo

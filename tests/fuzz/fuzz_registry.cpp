@@ -10,6 +10,7 @@
 #include "info/frmAbout1.h"
 #include "core/ansi.h"
 #include "core/failure.h"
+#include "core/filelayer.h"
 #include "core/generalformat.h"
 #include "core/launcher.h"
 #include "core/registry.h"
@@ -54,7 +55,8 @@ constexpr RootName kRoots[] = {
 registry::Registry &store()
 {
     static QTemporaryDir dir;
-    static registry::Registry registry(dir.path());
+    static const core::FileLayer disk(dir.path());
+    static registry::Registry registry(disk);
     return registry;
 }
 

@@ -379,13 +379,13 @@ inline Desktop &desktop()
 } // namespace zarvo::test
 
 // Skips the test when the tools are missing; fails it when the desktop did not come up.
-#define ZARVO_REQUIRE_DESKTOP()                                                                     \
-    do {                                                                                            \
+#define ZARVO_REQUIRE_DESKTOP()                                                                    \
+    do {                                                                                           \
         if (!zarvo::test::desktop().running()) {                                                   \
             if (zarvo::test::desktop().toolsMissing())                                             \
                 QSKIP(qPrintable(zarvo::test::desktop().whyNot()));                                \
             QFAIL(qPrintable(zarvo::test::desktop().whyNot()));                                    \
-        }                                                                                           \
+        }                                                                                          \
     } while (false)
 
 // The main function of a test binary whose windows show on the desktop: the desktop starts
@@ -407,6 +407,7 @@ inline Desktop &desktop()
         QApplication app(argc, argv);                                                              \
         zarvo::Program program(app);                                                               \
         zarvo::test::currentProgram() = &program;                                                  \
+        zarvo::test::currentDisk() = &program.disk();                                              \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         const int result = QTest::qExec(&tc, argc, argv);                                          \

@@ -2,7 +2,7 @@
 // The main function of a test binary that links a floor below the program (app/): Qt Core
 // only, with the German locale the program sets for itself.
 
-#include "core/services.h"
+#include "support/testfolders.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -13,7 +13,8 @@
     {                                                                                              \
         QCoreApplication app(argc, argv);                                                          \
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));                           \
-        zarvo::core::Services services; /* the core floor's state of this test */                  \
+        zarvo::core::FileLayer disk; /* the disk and program folder of this test */                \
+        zarvo::test::currentDisk() = &disk;                                                        \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

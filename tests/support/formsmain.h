@@ -5,7 +5,7 @@
 // the program with its last window — and a window runtime of the test's own.
 
 #include "core/appinfo.h"
-#include "core/services.h"
+#include "support/testfolders.h"
 #include "forms/forms.h"
 #include "forms/layout.h"
 
@@ -38,7 +38,8 @@ struct NothingMore
     {                                                                                              \
         QApplication app(argc, argv);                                                              \
         zarvo::test::setUpForms(app);                                                              \
-        zarvo::core::Services services; /* the core floor's state of this test */                  \
+        zarvo::core::FileLayer disk; /* the disk and program folder of this test */                \
+        zarvo::test::currentDisk() = &disk;                                                        \
         zarvo::forms::Runtime runtime; /* the window list and shared windows of this test */       \
         [[maybe_unused]] More more;                                                                \
         TestClass tc;                                                                              \

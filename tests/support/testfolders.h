@@ -2,7 +2,7 @@
 // Every test gets its own current directory, program directory and settings location. Needs
 // Qt Core and the core floor only, so the tests of the file formats can use it.
 
-#include "core/appinfo.h"
+#include "core/filelayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,17 +11,31 @@
 
 namespace zarvo::test {
 
+// The file layer of the running test binary, which the test hands to what it tests: the
+// program's in a test of the whole program (testmain.h), else the one the test's main makes.
+inline core::FileLayer *&currentDisk()
+{
+    static core::FileLayer *disk = nullptr;
+    return disk;
+}
+inline core::FileLayer &disk()
+{
+    return *currentDisk();
+}
+
 class TestFolders
 {
 public:
-    TestFolders()
+    // Moves the program folder of disk to the test's own, and back at the end.
+    explicit TestFolders(core::FileLayer &disk = test::disk())
+        : m_disk(disk)
     {
         m_previousCwd = QDir::currentPath();
         QDir(m_root.path()).mkpath(QStringLiteral("cwd"));
         QDir(m_root.path()).mkpath(QStringLiteral("program"));
         QDir(m_root.path()).mkpath(QStringLiteral("config"));
         QDir::setCurrent(cwd());
-        appinfo::setProgramDirectory(programDir());
+        m_disk.setProgramDirectory(programDir());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configDir()));
         // Qt fixes the settings location at its first use; point it at this test's folder.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir());
@@ -30,10 +44,13 @@ public:
     ~TestFolders()
     {
         QDir::setCurrent(m_previousCwd);
-        appinfo::setProgramDirectory(QString());
+        m_disk.setProgramDirectory(QString());
     }
     TestFolders(const TestFolders &) = delete;
     TestFolders &operator=(const TestFolders &) = delete;
+
+    // The file layer whose program folder is the test's.
+    core::FileLayer &disk() const { return m_disk; }
 
     QString cwd() const { return m_root.path() + QStringLiteral("/cwd"); }
     QString programDir() const { return m_root.path() + QStringLiteral("/program"); }
@@ -54,6 +71,7 @@ public:
     void writeStartSite(const QByteArray &bytes) const { writeFile(cwd() + QStringLiteral("/StartSite.brw"), bytes); }
 
 private:
+    core::FileLayer &m_disk;
     QTemporaryDir m_root;
     QString m_previousCwd;
 };

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "support/eventwait.h"
 #include "support/opener.h"
+#include "support/testfolders.h"
 
 #include <QApplication>
 #include <QTest>
@@ -40,6 +41,7 @@ inline Launcher &launcher()
         QApplication app(argc, argv);                                                              \
         zarvo::Program program(app);                                                               \
         zarvo::test::currentProgram() = &program;                                                  \
+        zarvo::test::currentDisk() = &program.disk();                                              \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

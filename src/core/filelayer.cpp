@@ -1,8 +1,8 @@
-#include "textfile.h"
+#include "filelayer.h"
 
 #include "failure.h"
-#include "services.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -10,21 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zarvo::textfile {
+namespace zarvo::core {
 namespace {
-
-// The tests' hooks, when a test has set them.
-std::function<void()> beforeRename()
-{
-    const core::Services *services = core::Services::find();
-    return services ? services->beforeRename : std::function<void()>();
-}
-
-std::function<int(qint64)> readFault()
-{
-    const core::Services *services = core::Services::find();
-    return services ? services->readFault : std::function<int(qint64)>();
-}
 
 [[noreturn]] void raiseErrno(int err, bool writing)
 {
@@ -45,7 +32,17 @@ struct Fd
 
 } // namespace
 
-void readPieces(const QString &path, const std::function<void(const char *data, qsizetype size)> &take)
+FileLayer::FileLayer(QString programDirectory)
+    : m_programDirectory(std::move(programDirectory))
+{
+}
+
+QString FileLayer::programDirectory() const
+{
+    return m_programDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_programDirectory;
+}
+
+void FileLayer::readPieces(const QString &path, const std::function<void(const char *data, qsizetype size)> &take) const
 {
     if (path.isEmpty())
         fail(ErrBadFileName);
@@ -66,8 +63,8 @@ void readPieces(const QString &path, const std::function<void(const char *data, 
     char buf[65536];
     qint64 offset = 0;
     for (;;) {
-        if (readFault()) {
-            if (const int err = readFault()(offset))
+        if (m_readFault) {
+            if (const int err = m_readFault(offset))
                 raiseErrno(err, false);
         }
         const ssize_t n = ::read(f.fd, buf, sizeof buf);
@@ -83,21 +80,11 @@ void readPieces(const QString &path, const std::function<void(const char *data, 
     }
 }
 
-QByteArray readAll(const QString &path)
+QByteArray FileLayer::readAll(const QString &path) const
 {
     QByteArray out;
     readPieces(path, [&](const char *data, qsizetype size) { out.append(data, size); });
     return out;
-}
-
-void setReadFaultHook(std::function<int(qint64 offset)> hook)
-{
-    core::Services::current().readFault = std::move(hook);
-}
-
-void setBeforeRenameHook(std::function<void()> hook)
-{
-    core::Services::current().beforeRename = std::move(hook);
 }
 
 namespace {
@@ -162,7 +149,7 @@ QByteArray temporaryName(const QByteArray &name, int attempt)
 
 } // namespace
 
-void replaceAtomically(const QString &path, const QByteArray &bytes, Access access)
+void FileLayer::replaceAtomically(const QString &path, const QByteArray &bytes, Access access) const
 {
     if (path.isEmpty())
         fail(ErrBadFileName);
@@ -218,8 +205,8 @@ void replaceAtomically(const QString &path, const QByteArray &bytes, Access acce
         abandon(errno);
     if (::fsync(f.fd) != 0)
         abandon(errno);
-    if (beforeRename())
-        beforeRename()();
+    if (m_beforeRename)
+        m_beforeRename();
     if (unnamed) {
         // Name it beside the target, then move it over the target in one step.
         for (int attempt = 0; tmpl.isEmpty(); ++attempt) {
@@ -240,4 +227,4 @@ void replaceAtomically(const QString &path, const QByteArray &bytes, Access acce
         abandon(errno);
 }
 
-} // namespace zarvo::textfile
+} // namespace zarvo::core
