@@ -87,7 +87,7 @@ private slots:
         request.silent = silent;
         request.host = QStringLiteral("bank.example");
         request.subjects = offered;
-        const std::optional<int> answer = answerClientCertificate(request);
+        const std::optional<int> answer = answerClientCertificate(pageDialogs(), request);
         QCOMPARE(answer.value_or(-1), sent);
         const QStringList question = {QStringLiteral("clientcertificate:bank.example:") + offered.join(QLatin1Char('|'))};
         QCOMPARE(ui.events, asked ? question : QStringList());

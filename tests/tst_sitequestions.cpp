@@ -412,7 +412,7 @@ private slots:
         RecordingUi ui;
         store().remember(QStringLiteral("http://a.example"), SiteFeature::Camera, true);
         store().remember(QStringLiteral("http://b.example"), SiteFeature::Location, false);
-        PermissionsDialog dialog(store(), nullptr);
+        PermissionsDialog dialog(store(), boxes(), nullptr);
         QCOMPARE(dialog.answerList->topLevelItemCount(), 2);
         // Another window changes the answers while the list is open.
         store().revoke({{QStringLiteral("http://a.example"), SiteFeature::Camera, true}});

@@ -30,7 +30,8 @@ QStringList bookmarkAddresses()
 } // namespace
 
 Program::Program(QApplication &app)
-    : m_history([this] { return historyFolder(m_engine); })
+    : m_engine({m_forms.ui.pageDialogs(), m_forms.ui.fileDialogs(), [this] { return m_forms.sessionEnded; }})
+    , m_history([this] { return historyFolder(m_engine); })
     , m_browsing{m_history, bookmarkAddresses}
 {
     application::setUp(app, &m_browsing);

@@ -48,12 +48,12 @@ frmMain::frmMain(WindowOpener &opener, BrowsingHistory *history)
     setFont(layout::dialogFont());
     layout::make(*this, client(), controlTable());
     layout::make(*this, menuBar(), menuTable());
-    dlgCommonDialog = new CommonDialog(this);
+    dlgCommonDialog = new CommonDialog(fileDialogs(), this);
     setFixedClientSize(15195, 10290);
     placeClientAt(45, 615);
     // The browser keys run the handlers of the buttons and menu entries that do the same; the
     // zoom level shows for a moment in the page title's panel.
-    tools = new BrowserTools(this, WebBrowser1, Text1,
+    tools = new BrowserTools(this, boxes(), WebBrowser1, Text1,
                              {[this] { return sbStatusBar->panelText(4); },
                               [this](const QString &text) { sbStatusBar->setPanelText(4, text); }},
                              {[this] { Command7_Click(); }, [this] { Command6_Click(); }, [this] { Forward_Key(); },
@@ -289,7 +289,7 @@ void frmMain::mnuViewPermissions_Click()
     SitePermissions *answers = WebBrowser1->sitePermissions();
     if (!answers)
         fail(ErrObjectNotSet);
-    PermissionsDialog::open(*answers, this);
+    PermissionsDialog::open(*answers, boxes(), this);
 }
 
 // The visits kept; an entry opens in this window.

@@ -10,9 +10,12 @@
 #include "inlinepages.h"
 #include "notifications.h"
 
+#include "forms/ui.h"
+
 #include <QList>
 #include <QLockFile>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QWebEngineProfile;
@@ -21,10 +24,20 @@ namespace zarvo {
 
 class QtEnginePage;
 
+// What the engines ask of the user interface: the page's own dialogs, the print and save
+// dialogs, and whether the session has ended (a closing page is then asked nothing). Each must
+// outlive the context.
+struct EngineUi
+{
+    PageDialogs &pageDialogs;
+    FileDialogs &fileDialogs;
+    std::function<bool()> sessionEnded;
+};
+
 class QtEngineContext
 {
 public:
-    QtEngineContext();
+    explicit QtEngineContext(EngineUi ui);
     ~QtEngineContext();
     QtEngineContext(const QtEngineContext &) = delete;
     QtEngineContext &operator=(const QtEngineContext &) = delete;
@@ -42,10 +55,12 @@ public:
     void addPage(QtEnginePage *page);
     // Where the profile's notifications go.
     Notifications &notifications() { return m_notifications; }
+    const EngineUi &ui() const { return m_ui; }
 
 private:
     void forget(const SitePermissions::Entry &entry);
 
+    EngineUi m_ui;
     InlinePages m_inlinePages;
     DownloadPolicy m_downloads;
     SitePermissions m_sitePermissions;

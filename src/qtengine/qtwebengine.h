@@ -8,6 +8,7 @@
 #include "inlinepages.h"
 
 #include <QPointer>
+#include <functional>
 #include <QWebEngineView>
 
 class QWebEnginePage;
@@ -76,6 +77,7 @@ private:
     EnginePrinting *m_printing;
     EngineFullScreen *m_fullScreen;
     SitePermissions *m_sitePermissions;
+    std::function<bool()> m_sessionEnded;
 };
 
 } // namespace zarvo

@@ -144,7 +144,7 @@ frmBrowser::frmBrowser(BrowsingHistory *history)
     auto press = [this](const char *key) {
         return [this, key] { tbToolBar_ButtonClick(Buttons(QString::fromLatin1(key))); };
     };
-    tools = new BrowserTools(this, brwWebBrowser, cboAddress,
+    tools = new BrowserTools(this, boxes(), brwWebBrowser, cboAddress,
                              {[this] { return windowTitle(); }, [this](const QString &text) { setWindowTitle(text); }},
                              {press("Refresh"), press("Back"), press("Forward"), press("Home"), press("Stop")});
     if (m_history) {
