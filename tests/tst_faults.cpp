@@ -160,12 +160,12 @@ QJsonObject inspect(const QString &folder, const QString &fileName)
 void saveAction(const QString &target)
 {
     if (target == QLatin1String("startaddress")) {
-        Form1 &dialog = forms::shared<Form1>();
+        Form1 &dialog = forms::shared<Form1>(test::runtime());
         dialog.Load();
         dialog.Text1->setText(kNewAddress);
         dialog.Command1->click();
     } else {
-        Form2 &dialog = forms::shared<Form2>();
+        Form2 &dialog = forms::shared<Form2>(test::runtime());
         dialog.Tag = kNewAddress;
         dialog.Load();
         dialog.Command1->click();
@@ -182,10 +182,10 @@ QJsonObject readAction(const QString &target, bool thenSave)
         out[QStringLiteral("calls")] = QJsonArray::fromStringList(static_cast<FakeEngine *>(w->WebBrowser1)->calls);
     } else if (target == QLatin1String("registry")) {
         registry::Registry registryStore(appinfo::programDirectory());
-        frmAbout1 about(registryStore, test::launcher());
+        frmAbout1 about(test::runtime(), registryStore, test::launcher());
         about.StartSysInfo();
     } else {
-        Form2 &dialog = forms::shared<Form2>();
+        Form2 &dialog = forms::shared<Form2>(test::runtime());
         dialog.Load();
         out[QStringLiteral("listed")] = QJsonArray::fromStringList(dialog.entries());
         if (thenSave)
@@ -264,7 +264,7 @@ QJsonObject helperCase(const QString &folderRoot)
         frmMain *w = loadStartupWindow();
         w->Show();
         result[QStringLiteral("closed")] = w->close();
-        result[QStringLiteral("windows")] = WindowList::Count();
+        result[QStringLiteral("windows")] = WindowList::Count(test::runtime());
     }
     const QJsonObject seen = inspect(folder, target.fileName);
     for (auto it = seen.begin(); it != seen.end(); ++it)
@@ -576,7 +576,7 @@ private slots:
         RecordingUi ui;
         const QString path = env.programDir() + QStringLiteral("/lesezch.brw");
         TestEnv::writeFile(path, bytes);
-        Form2 &dialog = forms::shared<Form2>();
+        Form2 &dialog = forms::shared<Form2>(test::runtime());
         dialog.Load();
         const QStringList listed = dialog.entries();
         QCOMPARE(listed.size(), entries);

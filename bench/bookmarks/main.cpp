@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
         writeFile.add(timed([&] { bookmarks::WriteBookmarkFile(read); }));
 
         Form2 *dialog = nullptr;
-        open.add(timed([&] { dialog = &forms::shared<Form2>(); }));
+        open.add(timed([&] { dialog = &forms::shared<Form2>(program.runtime()); }));
         if (dialog->List1->count() != kEntries)
             return 3;
         show.add(timed([&] {

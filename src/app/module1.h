@@ -4,14 +4,17 @@
 namespace zarvo {
 
 class frmMain;
+namespace forms {
+class Runtime;
+}
 class WindowOpener;
 struct BrowsingHistory;
 
 namespace Module1 {
 
-// The program's entry: splash screen, start-up main window, two seconds, main window. The
-// main windows open the others through opener and keep their pages in history.
-void Main(WindowOpener &opener, BrowsingHistory *history = nullptr);
+// The program's entry: splash screen, start-up main window, two seconds, main window, each on
+// runtime. The main windows open the others through opener and keep their pages in history.
+void Main(forms::Runtime &runtime, WindowOpener &opener, BrowsingHistory *history = nullptr);
 
 // The start-up main window; set once by Main, never cleared (it may refer to a closed window:
 // then it is null).

@@ -30,6 +30,8 @@ public:
     // the engine's profile. The destructor does it when it has not been done.
     void tearDown();
 
+    // The windows' list, shared instances, Ui facilities and engines.
+    forms::Runtime &runtime() { return m_forms; }
     // What the program's Qt WebEngine engines share (tests make engines of their own on it).
     QtEngineContext &engineContext() { return m_engine; }
     // What the main windows open from their buttons and menus.
@@ -46,7 +48,7 @@ private:
     HistoryStore m_history; // its file lives in the profile's folder
     BrowsingHistory m_browsing;
     windows::Links m_links; // the downloads window goes before the profile: it watches its downloads
-    ProgramWindows m_windows{&m_browsing};
+    ProgramWindows m_windows{m_forms, &m_browsing};
     bool m_tornDown = false;
 };
 

@@ -9,13 +9,17 @@
 namespace zarvo {
 
 struct BrowsingHistory;
+namespace forms {
+class Runtime;
+}
 
 class ProgramWindows final : public WindowOpener
 {
 public:
-    // The secondary windows keep their pages in history.
-    explicit ProgramWindows(BrowsingHistory *history)
-        : m_history(history)
+    // The windows are made on runtime; the secondary windows keep their pages in history.
+    ProgramWindows(forms::Runtime &runtime, BrowsingHistory *history)
+        : m_runtime(runtime)
+        , m_history(history)
     {
     }
     WebEngine *showSharedSecondaryWindow() override;
@@ -28,6 +32,7 @@ public:
     Launcher &launcher() { return m_launcher; }
 
 private:
+    forms::Runtime &m_runtime;
     BrowsingHistory *m_history;
     ProcessLauncher m_launcher;
     registry::Registry m_registry{appinfo::programDirectory()}; // names the about dialog's information tool

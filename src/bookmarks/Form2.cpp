@@ -55,7 +55,8 @@ const std::vector<Row> &Form2::controlTable()
     return table;
 }
 
-Form2::Form2()
+Form2::Form2(forms::Runtime &runtime)
+    : Form(runtime)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Lesezeichen"));
@@ -104,7 +105,7 @@ void Form2::Form_Load()
     // drop any.
     List1->addItems(read);
     if (failure != 0) {
-        boxes().messageBox(QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
+        runtime().ui.boxes().messageBox(QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
                                        "noch nicht vorhanden oder nicht verfügbar."),
                         QStringLiteral("Achtung"), MsgIcon::Warning);
         Show();
@@ -128,7 +129,7 @@ void Form2::Command2_Click()
         List1->clearSelection();
     });
     if (failure != 0)
-        boxes().beep();
+        runtime().ui.boxes().beep();
 }
 
 // Failure handling: jump to the end, which shows the number.
@@ -136,7 +137,7 @@ void Form2::Command3_Click()
 {
     const int failure = runToEnd([&] { bookmarks::WriteBookmarkFile(entries()); });
     if (failure != 0)
-        boxes().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
+        runtime().ui.boxes().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
                         MsgIcon::Error);
 }
 

@@ -20,7 +20,7 @@ class Form2 : public Form
 {
     Q_OBJECT
 public:
-    Form2();
+    explicit Form2(forms::Runtime &runtime);
     // The address that "Hinzufügen" adds.
     QString Tag;
 

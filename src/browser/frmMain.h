@@ -30,7 +30,7 @@ class frmMain : public Form, public StartupWindow
 public:
     // opener makes the windows the buttons and menus open; history is where the window keeps
     // the pages it shows (none: it keeps none). Its pop-up windows get the same.
-    explicit frmMain(WindowOpener &opener, BrowsingHistory *history = nullptr);
+    frmMain(forms::Runtime &runtime, WindowOpener &opener, BrowsingHistory *history = nullptr);
 
     // The window's start address; empty until the load handler reads it.
     QString Startadresse;

@@ -1,7 +1,6 @@
 #include "ui.h"
 
 #include "core/appinfo.h"
-#include "forms.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -511,21 +510,5 @@ void UiFacilities::endDialogs(bool end)
         if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
             dialog->reject();
 }
-
-namespace {
-UiFacilities &facilities()
-{
-    return forms::Runtime::current().ui;
-}
-} // namespace
-
-Boxes &boxes() { return facilities().boxes(); }
-FileDialogs &fileDialogs() { return facilities().fileDialogs(); }
-PageDialogs &pageDialogs() { return facilities().pageDialogs(); }
-EventPump &eventPump() { return facilities().eventPump(); }
-Clock &monotonicClock() { return facilities().monotonicClock(); }
-void setUi(Ui *replacement) { facilities().setUi(replacement); }
-QtFacilities qtFacilities() { return facilities().qtFacilities(); }
-void endDialogs(bool ended) { facilities().endDialogs(ended); }
 
 } // namespace zarvo

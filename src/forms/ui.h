@@ -147,14 +147,4 @@ private:
     std::unique_ptr<Forwarding> m_forwarding;
 };
 
-// The facilities of the window runtime (forms.h), for the windows.
-Boxes &boxes();
-FileDialogs &fileDialogs();
-PageDialogs &pageDialogs();
-EventPump &eventPump();
-Clock &monotonicClock();
-void setUi(Ui *replacement);
-QtFacilities qtFacilities();
-void endDialogs(bool ended = true);
-
 } // namespace zarvo

@@ -46,7 +46,8 @@ const std::vector<Row> &Form1::controlTable()
     return table;
 }
 
-Form1::Form1()
+Form1::Form1(forms::Runtime &runtime)
+    : Form(runtime)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Startadresse ändern"));
@@ -64,16 +65,16 @@ void Form1::Command1_Click()
     QPointer<Form1> self(this);
     const int failure = runToEnd([&] {
         if (Text1->text().isEmpty()) {
-            boxes().messageBox(QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken"),
+            runtime().ui.boxes().messageBox(QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken"),
                             QStringLiteral("Achtung"), MsgIcon::Warning);
             return;
         }
         const QString address = Text1->text();
         if (!startaddress::SaveStartAddress(address)) {
-            boxes().messageBox(QStringLiteral("Speichern fehlgeschlagen!"), QStringLiteral("Fehler"), MsgIcon::Error);
+            runtime().ui.boxes().messageBox(QStringLiteral("Speichern fehlgeschlagen!"), QStringLiteral("Fehler"), MsgIcon::Error);
             return;
         }
-        boxes().messageBox(QStringLiteral("Einstellungen gespeichert. Änderung möglicherweise erst nach einem "
+        runtime().ui.boxes().messageBox(QStringLiteral("Einstellungen gespeichert. Änderung möglicherweise erst nach einem "
                                        "Browser-Neustart aktiv"),
                         QStringLiteral("Adresse geändert."), MsgIcon::Information);
         // The box waits for the user; the dialog may have been closed meanwhile.
@@ -86,7 +87,7 @@ void Form1::Command1_Click()
             self->Unload();
     });
     if (failure != 0)
-        boxes().messageBox(QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ") + QString::number(failure),
+        runtime().ui.boxes().messageBox(QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ") + QString::number(failure),
                         QStringLiteral("Fehler!"), MsgIcon::Error);
 }
 

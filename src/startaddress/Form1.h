@@ -18,7 +18,7 @@ class Form1 : public Form
 {
     Q_OBJECT
 public:
-    Form1();
+    explicit Form1(forms::Runtime &runtime);
     // The address of the page the main window showed when the dialog was last opened.
     QString Tag;
 

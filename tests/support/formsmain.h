@@ -8,6 +8,7 @@
 #include "core/services.h"
 #include "forms/forms.h"
 #include "forms/layout.h"
+#include "support/runtime.h"
 
 #include <QApplication>
 #include <QFont>
@@ -25,6 +26,17 @@ inline void setUpForms(QApplication &app)
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
+// The runtime that the test's main made.
+inline forms::Runtime *&currentRuntime()
+{
+    static forms::Runtime *made = nullptr;
+    return made;
+}
+inline forms::Runtime &runtime()
+{
+    return *currentRuntime();
+}
+
 // What a test of the forms floor alone adds to the runtime: nothing.
 struct NothingMore
 {
@@ -40,6 +52,7 @@ struct NothingMore
         zarvo::test::setUpForms(app);                                                              \
         zarvo::core::Services services; /* the core floor's state of this test */                  \
         zarvo::forms::Runtime runtime; /* the window list and shared windows of this test */       \
+        zarvo::test::currentRuntime() = &runtime;                                                  \
         [[maybe_unused]] More more;                                                                \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

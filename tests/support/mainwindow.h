@@ -5,12 +5,13 @@
 #include "browser/frmMain.h"
 #include "chrome/windows.h"
 #include "support/opener.h"
+#include "support/runtime.h"
 
 namespace zarvo::test {
 
 inline frmMain *loadStartupWindow()
 {
-    auto *w = new frmMain(opener());
+    auto *w = new frmMain(test::runtime(), opener());
     windows::setStartupWindow(w);
     w->Load();
     return w;

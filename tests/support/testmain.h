@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "support/eventwait.h"
 #include "support/opener.h"
+#include "support/runtime.h"
 
 #include <QApplication>
 #include <QTest>
@@ -19,6 +20,11 @@ inline Program *&currentProgram()
 inline QtEngineContext &engineContext()
 {
     return currentProgram()->engineContext();
+}
+// The program's window runtime.
+inline forms::Runtime &runtime()
+{
+    return currentProgram()->runtime();
 }
 // What the test's main windows open: the program's windows.
 inline WindowOpener &opener()
