@@ -30,10 +30,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    zarvo::forms::setOnEmpty([] { QCoreApplication::quit(); });
-    zarvo::application::closeWindowsOnTermination();
-    zarvo::Module1::Main(program.disk(), program.windowOpener(), &program.history());
-    const int result = zarvo::WindowList::Count() == 0 ? 0 : app.exec();
+    program.runtime().setOnEmpty([] { QCoreApplication::quit(); });
+    zarvo::application::closeWindowsOnTermination(program.runtime());
+    zarvo::Module1::Main(program.runtime(), program.disk(), program.windowOpener(), &program.history());
+    const int result = zarvo::WindowList::Count(program.runtime()) == 0 ? 0 : app.exec();
     program.tearDown();
     return result;
 }

@@ -52,7 +52,7 @@ Form2 *openDialog(frmMain *w, const QString &address)
 {
     engineOf<FakeEngine>(w)->locationURL = address;
     w->Favoriten_Click();
-    return forms::sharedIfLoaded<Form2>();
+    return forms::sharedIfLoaded<Form2>(test::runtime());
 }
 
 QString bookmarkPath(const TestEnv &env)
@@ -227,7 +227,7 @@ private slots:
         ui.whileBoxOpen = [&](const ShownBox &box) {
             QCOMPARE(box.title, QStringLiteral("Achtung"));
             QCOMPARE(box.icon, MsgIcon::Warning);
-            Form2 *loading = forms::sharedIfLoaded<Form2>();
+            Form2 *loading = forms::sharedIfLoaded<Form2>(test::runtime());
             QVERIFY(loading && !loading->isVisible());
             QCOMPARE(loading->List1->count(), 0);
             checkedWhileOpen = true;
@@ -305,7 +305,7 @@ private slots:
         RecordingUi ui;
         TestEnv::writeFile(bookmarkPath(env), "http://a/\r\nhttp://b/\r\nhttp://c/\r\n");
         frmMain *w = loadStartupWindow(env);
-        auto *popup = new frmMain(test::disk(), test::opener());
+        auto *popup = new frmMain(test::runtime(), test::disk(), test::opener());
         popup->Load();
         engineOf<FakeEngine>(popup)->calls.clear();
         QPointer<Form2> dialog = openDialog(popup, QStringLiteral("http://popup-page/"));

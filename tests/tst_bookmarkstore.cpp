@@ -239,7 +239,7 @@ private slots:
 
         static_cast<FakeEngine *>(w->WebBrowser1)->locationURL = QStringLiteral("http://shown.example/");
         w->Favoriten_Click();
-        Form2 *dialog = forms::sharedIfLoaded<Form2>();
+        Form2 *dialog = forms::sharedIfLoaded<Form2>(test::runtime());
         QVERIFY(dialog);
         QCOMPARE(dialog->List1->count(), 1);
         dialog->Command1->click(); // "Hinzufügen"

@@ -90,7 +90,7 @@ private slots:
         RecordingUi ui;
         TestEnv env;
         env.writeStartSite("about:blank\r\n");
-        auto *w = new frmMain(test::disk(), test::opener(), &f.history);
+        auto *w = new frmMain(test::runtime(), test::disk(), test::opener(), &f.history);
         w->Load();
         w->Show();
         w->Text1->clear();
@@ -165,14 +165,14 @@ private slots:
         QWidget *keyTarget = nullptr;
         FakeEngine *engine = nullptr;
         if (secondary) {
-            auto *w = new frmBrowser(&f.history);
+            auto *w = new frmBrowser(test::runtime(), &f.history);
             w->Show();
             window = w;
             box = w->cboAddress->lineEdit();
             keyTarget = w->cboAddress;
             engine = engineOf<FakeEngine>(w);
         } else {
-            auto *w = new frmMain(test::disk(), test::opener(), &f.history);
+            auto *w = new frmMain(test::runtime(), test::disk(), test::opener(), &f.history);
             w->Load();
             w->Show();
             window = w;

@@ -162,15 +162,15 @@ private slots:
         ui.fakeClock = 0;
         env.writeStartSite("x\r\n");
         QImage onScreen, drawn;
-        setWebEngineFactory([&](QWidget *parent) -> WebEngine * {
-            if (frmSplash *splash = forms::sharedIfLoaded<frmSplash>(); splash && drawn.isNull()) {
+        test::runtime().setWebEngineFactory([&](QWidget *parent) -> WebEngine * {
+            if (frmSplash *splash = forms::sharedIfLoaded<frmSplash>(test::runtime()); splash && drawn.isNull()) {
                 // Asked for the engine, the main window is being built: what does the screen show?
                 drawn = splash->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 onScreen = desktop().screenshot(QRect(splash->mapToGlobal(QPoint(0, 0)), splash->size()));
             }
             return new FakeEngine(parent);
         });
-        Module1::Main(test::disk(), test::opener());
+        Module1::Main(test::runtime(), test::disk(), test::opener());
         FakeEngine::install();
         QVERIFY(!drawn.isNull());
         onScreen.save(screenshotPath(QStringLiteral("splash-before-main-window")));
@@ -191,7 +191,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("x\r\n");
-        auto *w = new frmMain(test::disk(), test::opener());
+        auto *w = new frmMain(test::runtime(), test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();
@@ -230,7 +230,7 @@ private slots:
         QFETCH(QString, titleBar);
         TestEnv env;
         RecordingUi ui;
-        auto *w = new frmBrowser;
+        auto *w = new frmBrowser(test::runtime());
         w->Show();
         auto *engine = static_cast<FakeEngine *>(w->brwWebBrowser);
         for (const QString &title : pageTitles) {

@@ -159,12 +159,12 @@ QJsonObject inspect(const QString &folder, const QString &fileName)
 void saveAction(const QString &target)
 {
     if (target == QLatin1String("startaddress")) {
-        Form1 &dialog = forms::shared<Form1>(test::disk());
+        Form1 &dialog = forms::shared<Form1>(test::runtime(), test::disk());
         dialog.Load();
         dialog.Text1->setText(kNewAddress);
         dialog.Command1->click();
     } else {
-        Form2 &dialog = forms::shared<Form2>(test::disk());
+        Form2 &dialog = forms::shared<Form2>(test::runtime(), test::disk());
         dialog.Tag = kNewAddress;
         dialog.Load();
         dialog.Command1->click();
@@ -181,10 +181,10 @@ QJsonObject readAction(const QString &target, bool thenSave)
         out[QStringLiteral("calls")] = QJsonArray::fromStringList(static_cast<FakeEngine *>(w->WebBrowser1)->calls);
     } else if (target == QLatin1String("registry")) {
         registry::Registry registryStore(test::disk());
-        frmAbout1 about(registryStore, test::launcher());
+        frmAbout1 about(test::runtime(), registryStore, test::launcher());
         about.StartSysInfo();
     } else {
-        Form2 &dialog = forms::shared<Form2>(test::disk());
+        Form2 &dialog = forms::shared<Form2>(test::runtime(), test::disk());
         dialog.Load();
         out[QStringLiteral("listed")] = QJsonArray::fromStringList(dialog.entries());
         if (thenSave)
@@ -263,7 +263,7 @@ QJsonObject helperCase(const QString &folderRoot)
         frmMain *w = loadStartupWindow();
         w->Show();
         result[QStringLiteral("closed")] = w->close();
-        result[QStringLiteral("windows")] = WindowList::Count();
+        result[QStringLiteral("windows")] = WindowList::Count(test::runtime());
     }
     const QJsonObject seen = inspect(folder, target.fileName);
     for (auto it = seen.begin(); it != seen.end(); ++it)
@@ -575,7 +575,7 @@ private slots:
         RecordingUi ui;
         const QString path = env.programDir() + QStringLiteral("/lesezch.brw");
         TestEnv::writeFile(path, bytes);
-        Form2 &dialog = forms::shared<Form2>(test::disk());
+        Form2 &dialog = forms::shared<Form2>(test::runtime(), test::disk());
         dialog.Load();
         const QStringList listed = dialog.entries();
         QCOMPARE(listed.size(), entries);

@@ -35,7 +35,7 @@ class tst_find_engine : public QObject
 private slots:
     void initTestCase()
     {
-        setWebEngineFactory(nullptr);
+        test::runtime().setWebEngineFactory(nullptr);
         QByteArray body = "<html><head><title>Trefferliste</title></head><body><h1>Liste</h1>";
         for (int i = 1; i <= 12; ++i)
             body += "<p>Zeile " + QByteArray::number(i) + ": ein Treffer</p>";
@@ -50,7 +50,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite(server.url(QStringLiteral("/liste")).toLatin1() + "\r\n");
-        auto *w = new frmMain(test::disk(), test::opener());
+        auto *w = new frmMain(test::runtime(), test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();

@@ -92,7 +92,7 @@ class tst_fullscreen_engine : public QObject
             w->Show();
             window = w;
         } else {
-            auto *w = new frmBrowser;
+            auto *w = new frmBrowser(test::runtime());
             w->StartingAddress = server.url(QStringLiteral("/film"));
             w->Show();
             window = w;
@@ -120,7 +120,7 @@ class tst_fullscreen_engine : public QObject
 private slots:
     void initTestCase()
     {
-        setWebEngineFactory(nullptr);
+        test::runtime().setWebEngineFactory(nullptr);
         server.page(QStringLiteral("/film"),
                     "<html><head><title>Film</title><style>html, body { margin: 0; height: 100%; }</style></head>"
                     "<body><div id=film style='width: 100%; height: 100%; background: #036'>Film</div><script>"
@@ -135,17 +135,17 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, env->configDir());
         seedStore();
         programEnds = 0;
-        forms::setOnEmpty([this] { ++programEnds; });
+        test::runtime().setOnEmpty([this] { ++programEnds; });
     }
 
     void cleanup()
     {
         TestEnv::closeAllWindows();
-        endDialogs(false);
-        forms::resumeSession();
+        test::runtime().ui.endDialogs(false);
+        test::runtime().resumeSession();
         for (int sig : {SIGTERM, SIGHUP, SIGINT})
             ::signal(sig, SIG_DFL);
-        forms::setOnEmpty({});
+        test::runtime().setOnEmpty({});
         env.reset();
         ui.reset();
     }
@@ -257,10 +257,10 @@ private slots:
         } else if (how == QLatin1String("close box")) {
             QVERIFY(window->close());
         } else {
-            application::closeWindowsOnTermination();
+            application::closeWindowsOnTermination(test::runtime());
             ::kill(::getpid(), SIGTERM);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(test::runtime()), 0, 20000);
         QVERIFY(!full || !full->isVisible());
         QCOMPARE(programEnds, 1);
         QCOMPARE(storedValues(), kind == Kind::Main ? geometry : kEarlierGeometry);

@@ -346,7 +346,7 @@ private slots:
         env.writeStartSite("http://start/\r\n");
         if (helpFileThere)
             QVERIFY(QFile::copy(builtHelpFile(), env.programDir() + QStringLiteral("/zarvohilfe.chm")));
-        auto *main = new frmMain(test::disk(), test::opener());
+        auto *main = new frmMain(test::runtime(), test::disk(), test::opener());
         main->Load();
         main->mnuHelpContents->trigger();
         QVERIFY(viewer());

@@ -130,7 +130,7 @@ private slots:
             env.writeStartSite("about:blank\r\n");
             HistoryStore store([&] { return folder.path(); });
             BrowsingHistory history{store, {}};
-            auto *w = new frmMain(test::disk(), test::opener(), &history);
+            auto *w = new frmMain(test::runtime(), test::disk(), test::opener(), &history);
             w->Load();
             FakeEngine *engine = engineOf<FakeEngine>(w);
             if (scenario == QLatin1String("visit")) {
@@ -155,7 +155,7 @@ private slots:
                 QVERIFY(popup);
                 show(qobject_cast<FakeEngine *>(popup), kB, QStringLiteral("B"));
             } else if (scenario == QLatin1String("two windows")) {
-                auto *secondary = new frmBrowser(&history);
+                auto *secondary = new frmBrowser(test::runtime(), &history);
                 secondary->Show();
                 FakeEngine *other = engineOf<FakeEngine>(secondary);
                 // Both loads run at once; each window keeps its own page.
@@ -280,7 +280,7 @@ private slots:
         env.writeStartSite("about:blank\r\n");
         HistoryStore store([&] { return folder; }, pageLimit);
         BrowsingHistory history{store, {}};
-        auto *w = new frmMain(test::disk(), test::opener(), &history);
+        auto *w = new frmMain(test::runtime(), test::disk(), test::opener(), &history);
         w->Load();
         FakeEngine *engine = engineOf<FakeEngine>(w);
         for (int i = 0; i < 200; ++i)
@@ -346,7 +346,7 @@ private slots:
         env.writeStartSite("about:blank\r\n");
         HistoryStore store([&] { return folder.path(); });
         BrowsingHistory history{store, {}};
-        auto *w = new frmMain(test::disk(), test::opener(), &history);
+        auto *w = new frmMain(test::runtime(), test::disk(), test::opener(), &history);
         w->Load();
         const QList<QAction *> view = w->mnuView->menu()->actions();
         QCOMPARE(view.last(), w->mnuViewHistory);

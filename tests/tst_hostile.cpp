@@ -100,7 +100,7 @@ private:
 private slots:
     void initTestCase()
     {
-        setWebEngineFactory(nullptr);
+        test::runtime().setWebEngineFactory(nullptr);
         server.page(QStringLiteral("/ruhig"), "<html><head><title>Ruhig</title></head><body>Nichts hier</body></html>");
         server.page(QStringLiteral("/ziel"), "<html><head><title>Ziel</title></head><body>Zielseite</body></html>");
         server.page(QStringLiteral("/flut"),
@@ -139,18 +139,18 @@ private slots:
         zarvo::test::wait(2000); // a hundred rounds of the page's timer
         // The page did try: its loop of 50 and at least one round of its timer.
         QVERIFY(runJs(engineOf<QtWebEngine>(w)->page(), QStringLiteral("n")).toInt() >= 100);
-        QCOMPARE(WindowList::Count(), 1);
+        QCOMPARE(WindowList::Count(test::runtime()), 1);
         QCOMPARE(injectedRequests(server), QStringList());
         QCOMPARE(ui.beeps, 0);
 
         clickInto(engineOf<QtWebEngine>(w), QPoint(60, 60));
-        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), 2, 20000);
-        auto *popup = qobject_cast<frmMain *>(WindowList::Item(1));
+        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(test::runtime()), 2, 20000);
+        auto *popup = qobject_cast<frmMain *>(WindowList::Item(test::runtime(), 1));
         QVERIFY(popup);
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(popup, QStringLiteral("Ziel")), 20000);
         // The click's activation is spent on its own window: the timer gets none of it.
         zarvo::test::wait(6000);
-        QCOMPARE(WindowList::Count(), 2);
+        QCOMPARE(WindowList::Count(test::runtime()), 2);
         QCOMPARE(ui.beeps, 1);
         QCOMPARE(injectedRequests(server), QStringList());
 
@@ -235,7 +235,7 @@ private slots:
                         stop->setChecked(true);
                     box->button(QMessageBox::Ok)->click();
                 });
-                qtFacilities().pageDialogs.alert(parent, origin, text, stopFurther);
+                test::runtime().ui.qtFacilities().pageDialogs.alert(parent, origin, text, stopFurther);
             }
             QList<Qt::TextFormat> formats;
             QStringList texts;
@@ -275,7 +275,7 @@ private slots:
 
         // The secondary window takes the page's title as its caption, as text.
         w->Command5->click();
-        frmBrowser &secondary = forms::shared<frmBrowser>();
+        frmBrowser &secondary = forms::shared<frmBrowser>(test::runtime());
         QTRY_COMPARE_WITH_TIMEOUT(secondary.windowTitle(), title, 20000);
         QCOMPARE(secondary.windowHandle() ? secondary.windowHandle()->title() : title, title);
         QCOMPARE(injectedRequests(server), QStringList());
@@ -370,7 +370,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(w, QStringLiteral("Ruhig")), 20000);
         // Another main window, on a site of its own so that it has a renderer of its own.
         env.writeStartSite(QStringLiteral("http://localhost:%1/ziel\r\n").arg(server.port()).toLatin1());
-        auto *other = new frmMain(test::disk(), test::opener());
+        auto *other = new frmMain(test::runtime(), test::disk(), test::opener());
         other->Load();
         other->Show();
         QTRY_VERIFY_WITH_TIMEOUT(pageDone(other, QStringLiteral("Ziel")), 20000);
@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(ui.boxes.size(), 0);
         QVERIFY(w->isLoaded());
         QVERIFY(w->isVisible());
-        QCOMPARE(WindowList::Count(), 2);
+        QCOMPARE(WindowList::Count(test::runtime()), 2);
         QCOMPARE(engineOf<QtWebEngine>(other)->page()->renderProcessPid(), otherPid);
         QCOMPARE(pageText(engineOf<QtWebEngine>(other)->page()), QStringLiteral("Zielseite"));
         QCOMPARE(other->sbStatusBar->panelText(4), QStringLiteral("Ziel"));

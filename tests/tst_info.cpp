@@ -143,7 +143,7 @@ private slots:
         if (!store.isNull())
             writeStore(env, store);
         ProcessLauncher processes;
-        frmAbout1 about(registryStore, processes);
+        frmAbout1 about(test::runtime(), registryStore, processes);
         QString KeyVal = keyValIn;
         const QString keyNameBefore = keyName;
         bool got = false;
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(registryStore.openKeyCount(), 0);
 
         ProcessLauncher processes;
-        frmAbout1 about(registryStore, processes);
+        frmAbout1 about(test::runtime(), registryStore, processes);
         QString KeyVal;
         QVERIFY(about.GetKeyValue(kLocalMachine, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("V"), KeyVal));
         QCOMPARE(KeyVal, QStringLiteral("/usr/bin/hardinfo"));
@@ -286,7 +286,7 @@ private slots:
         if (!store.isNull())
             writeStore(env, QByteArray(store).replace("%DIR%", folder.toUtf8()));
 
-        frmAbout1 about(registryStore, launcher);
+        frmAbout1 about(test::runtime(), registryStore, launcher);
         about.StartSysInfo();
 
         if (program.isEmpty()) {
@@ -338,7 +338,7 @@ private slots:
         TestEnv env;
         registry::Registry registryStore(env.disk());
         RecordingUi ui;
-        frmAbout1 &about = forms::shared<frmAbout1>(registryStore, processes);
+        frmAbout1 &about = forms::shared<frmAbout1>(test::runtime(), registryStore, processes);
         compareControls(about.client(), {
             {QStringLiteral("picIcon"), 240, 240, 540, 540, {}, {}},
             {QStringLiteral("lblTitle"), 1680, 840, 3885, 480, QStringLiteral("ZARVOBrowser mini"), windowFont()},
@@ -435,8 +435,8 @@ private slots:
                     const QPointer<frmAbout1> closing(about); // an access key closes it a moment later
                     QTRY_VERIFY(!closing || !closing->isLoaded());
                 },
-                [&] { forms::shared<frmAbout1>(registryStore, processes).ShowModal(&owner); });
-            QVERIFY(!forms::sharedIfLoaded<frmAbout1>());
+                [&] { forms::shared<frmAbout1>(test::runtime(), registryStore, processes).ShowModal(&owner); });
+            QVERIFY(!forms::sharedIfLoaded<frmAbout1>(test::runtime()));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!first); // closing discarded it
             if (QTest::currentTestFailed())
@@ -473,7 +473,7 @@ private slots:
                 QVERIFY(ui.boxes.isEmpty());
                 about->cmdOK->click();
             },
-            [&] { forms::shared<frmAbout1>(registryStore, launcher).ShowModal(&owner); });
+            [&] { forms::shared<frmAbout1>(test::runtime(), registryStore, launcher).ShowModal(&owner); });
     }
 };
 

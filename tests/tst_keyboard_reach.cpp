@@ -152,18 +152,18 @@ private slots:
                 target = w->tools->findWindow();
             }
         } else if (window == QLatin1String("frmBrowser")) {
-            auto *w = new frmBrowser;
+            auto *w = new frmBrowser(test::runtime());
             w->StartingAddress = kStart;
             w->Show();
             target = w;
         } else if (window == QLatin1String("Form1")) {
-            forms::shared<Form1>(test::disk()).Show();
-            target = &forms::shared<Form1>(test::disk());
+            forms::shared<Form1>(test::runtime(), test::disk()).Show();
+            target = &forms::shared<Form1>(test::runtime(), test::disk());
         } else if (window == QLatin1String("Form2")) {
-            forms::shared<Form2>(test::disk()).Show();
-            target = &forms::shared<Form2>(test::disk());
+            forms::shared<Form2>(test::runtime(), test::disk()).Show();
+            target = &forms::shared<Form2>(test::runtime(), test::disk());
         } else if (window == QLatin1String("frmAbout1")) {
-            frmAbout1 &about = forms::shared<frmAbout1>(registryStore, test::launcher());
+            frmAbout1 &about = forms::shared<frmAbout1>(test::runtime(), registryStore, test::launcher());
             about.Show();
             target = &about;
         } else {

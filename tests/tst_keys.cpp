@@ -51,7 +51,7 @@ Opened open(Kind kind)
         w->Show();
         o = {w, static_cast<FakeEngine *>(w->WebBrowser1), w->Text1, w->Text1};
     } else {
-        auto *w = new frmBrowser;
+        auto *w = new frmBrowser(test::runtime());
         w->StartingAddress = kStart;
         w->Show();
         o = {w, static_cast<FakeEngine *>(w->brwWebBrowser), w->cboAddress, w->cboAddress->lineEdit()};

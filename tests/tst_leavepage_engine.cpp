@@ -98,7 +98,7 @@ struct LeaveBoxUi : RecordingUi
     {
         events.append(QStringLiteral("leave"));
         answerTheBox();
-        return qtFacilities().pageDialogs.leavePage(parent, stopFurther);
+        return test::runtime().ui.qtFacilities().pageDialogs.leavePage(parent, stopFurther);
     }
 
     void answerTheBox()
@@ -152,7 +152,7 @@ class tst_leavepage_engine : public QObject
             w->Show();
             window = w;
         } else {
-            auto *w = new frmBrowser;
+            auto *w = new frmBrowser(test::runtime());
             w->StartingAddress = address;
             w->Show();
             window = w;
@@ -177,7 +177,7 @@ class tst_leavepage_engine : public QObject
 private slots:
     void initTestCase()
     {
-        setWebEngineFactory(nullptr);
+        test::runtime().setWebEngineFactory(nullptr);
         server.page(QStringLiteral("/start"), "<html><head><title>Start</title></head><body>Start</body></html>");
         server.page(QStringLiteral("/ziel"), "<html><head><title>Ziel</title></head><body>Ziel</body></html>");
         server.page(QStringLiteral("/formular"),
@@ -202,18 +202,18 @@ private slots:
         ui = std::make_unique<RecordingUi>();
         env.emplace();
         programEnds = 0;
-        forms::setOnEmpty([this] { ++programEnds; });
+        test::runtime().setOnEmpty([this] { ++programEnds; });
     }
 
     void cleanup()
     {
         TestEnv::closeAllWindows(); // asks the recording Ui, which leaves
         DownloadsWindow::dispose();
-        endDialogs(false);
-        forms::resumeSession();
+        test::runtime().ui.endDialogs(false);
+        test::runtime().resumeSession();
         for (int sig : {SIGTERM, SIGHUP, SIGINT})
             ::signal(sig, SIG_DFL);
-        forms::setOnEmpty({});
+        test::runtime().setOnEmpty({});
         env.reset();
         ui.reset();
     }
@@ -336,7 +336,7 @@ private slots:
         close();
         QCOMPARE(ui->events, QStringList(QStringLiteral("leave")));
         if (leave) {
-            QCOMPARE(WindowList::Count(), 0);
+            QCOMPARE(WindowList::Count(test::runtime()), 0);
             QCOMPARE(programEnds, 1);
             return;
         }
@@ -348,7 +348,7 @@ private slots:
 
         close();
         QCOMPARE(ui->events, QStringList({QStringLiteral("leave"), QStringLiteral("leave")}));
-        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(WindowList::Count(test::runtime()), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!alive);
     }
@@ -372,7 +372,7 @@ private slots:
         QFETCH(bool, closes);
         auto *main = static_cast<frmMain *>(openTyped(Kind::Main));
         // A pop-up main window, which closes along as its own close would close the others.
-        auto *popup = new frmMain(test::disk(), test::opener());
+        auto *popup = new frmMain(test::runtime(), test::disk(), test::opener());
         popup->Load();
         popup->Check1->setChecked(false);
         popup->Show();
@@ -385,11 +385,11 @@ private slots:
         main->mnuFileExit->trigger();
         QCOMPARE(ui->events, QStringList(asked, QStringLiteral("leave")));
         if (closes) {
-            QCOMPARE(WindowList::Count(), 0);
+            QCOMPARE(WindowList::Count(test::runtime()), 0);
             QCOMPARE(programEnds, 1);
             return;
         }
-        QCOMPARE(WindowList::Count(), 3);
+        QCOMPARE(WindowList::Count(test::runtime()), 3);
         for (Form *window : {static_cast<Form *>(main), static_cast<Form *>(popup), secondary}) {
             QVERIFY(window->isVisible());
             QCOMPARE(runJs(engineOf(window)->page(), kValue), kTyped);
@@ -452,7 +452,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(engineOf(main)->page()->title(), QStringLiteral("Formular"), 20000);
         QVERIFY(typeIntoForm(main));
         QVERIFY(main->close());
-        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(WindowList::Count(test::runtime()), 0);
         QCOMPARE(ui->events, QStringList());
     }
 
@@ -469,7 +469,7 @@ private slots:
     void aStopRequestAsksNoPage()
     {
         QFETCH(bool, questionOpen);
-        application::closeWindowsOnTermination();
+        application::closeWindowsOnTermination(test::runtime());
         auto *main = static_cast<frmMain *>(openTyped(Kind::Main));
         openTyped(Kind::Secondary);
         const auto stopRequest = [] { ::kill(::getpid(), SIGTERM); };
@@ -477,13 +477,13 @@ private slots:
             ui->leaveAnswers.enqueue(false);
             ui->whileLeaveAsked = [&] {
                 stopRequest();
-                zarvo::test::waitFor([] { return forms::sessionEnded(); }, 10000);
+                zarvo::test::waitFor([] { return test::runtime().sessionEnded(); }, 10000);
             };
             main->close();
         } else {
             stopRequest();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(test::runtime()), 0, 20000);
         QCOMPARE(programEnds, 1);
         QCOMPARE(ui->events, questionOpen ? QStringList(QStringLiteral("leave")) : QStringList());
     }
@@ -510,7 +510,7 @@ private slots:
         boxes->tickFrom = 3;
         boxes->stopRequest = stopRequest;
         if (stopRequest)
-            application::closeWindowsOnTermination();
+            application::closeWindowsOnTermination(test::runtime());
         auto *main = static_cast<frmMain *>(open(Kind::Main, QStringLiteral("/falle")));
         engineOf(main)->page()->runJavaScript(QStringLiteral("setTimeout(trap, 0)"));
 
@@ -519,12 +519,12 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         if (stopRequest)
-            QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), 0, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(test::runtime()), 0, 20000);
         else if (exit == QLatin1String("Beenden"))
             main->mnuFileExit->trigger();
         else
             QVERIFY(main->close());
-        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(WindowList::Count(test::runtime()), 0);
         QCOMPARE(programEnds, 1);
         QVERIFY2(waited.elapsed() < 2 * pageclose::kMostWaitMs, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(boxes->checkBoxes, QStringList(shown, QStringLiteral("Keine weiteren Dialoge von dieser Seite anzeigen")));
@@ -566,7 +566,7 @@ private slots:
             closed = window->close();
         }
         QVERIFY(closed);
-        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(WindowList::Count(test::runtime()), 0);
         QCOMPARE(ui->events, QStringList());
         QVERIFY2(waited.elapsed() < 2 * pageclose::kMostWaitMs, qPrintable(QString::number(waited.elapsed())));
         if (!rendererStopped)

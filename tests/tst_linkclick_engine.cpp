@@ -21,8 +21,8 @@ namespace {
 QList<frmMain *> mainWindows()
 {
     QList<frmMain *> out;
-    for (int i = 0; i < WindowList::Count(); ++i) {
-        if (auto *w = qobject_cast<frmMain *>(WindowList::Item(i)))
+    for (int i = 0; i < WindowList::Count(test::runtime()); ++i) {
+        if (auto *w = qobject_cast<frmMain *>(WindowList::Item(test::runtime(), i)))
             out.append(w);
     }
     return out;
@@ -38,7 +38,7 @@ class tst_linkclick_engine : public QObject
 private slots:
     void initTestCase()
     {
-        setWebEngineFactory(nullptr);
+        test::runtime().setWebEngineFactory(nullptr);
         server.page(QStringLiteral("/start"), "<html><head><title>Start</title></head><body style='margin:0'>"
                                              "<a href='/target' style='display:block;width:600px;height:300px'>Weiter</a>"
                                              "</body></html>");
@@ -60,7 +60,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite(server.url(QStringLiteral("/start")).toLatin1() + "\r\n");
-        auto *w = new frmMain(test::disk(), test::opener());
+        auto *w = new frmMain(test::runtime(), test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();

@@ -142,6 +142,7 @@ public:
     QPushButton *button = nullptr;
 
     explicit MisfitWindow(const QString &fault)
+        : Form(test::runtime())
     {
         using Row = layout::Row<MisfitWindow>;
         using layout::Kind;
@@ -459,10 +460,10 @@ private slots:
             edit = w->Text1;
         } else if (box == QLatin1String("start address dialog Text1")) {
             w->mnuViewOptions_Click();
-            edit = forms::sharedIfLoaded<Form1>()->Text1;
+            edit = forms::sharedIfLoaded<Form1>(test::runtime())->Text1;
         } else {
             w->mnuViewBrowser_Click();
-            edit = qobject_cast<frmBrowser *>(WindowList::Item(WindowList::Count() - 1))->cboAddress->lineEdit();
+            edit = qobject_cast<frmBrowser *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1))->cboAddress->lineEdit();
         }
         QVERIFY(edit);
         const QString address = QStringLiteral("data:text/html,<p>") + QString(70000, QLatin1Char('x')) + QStringLiteral("</p>");
@@ -496,16 +497,16 @@ private slots:
             env.writeStartSite("http://127.0.0.1:1/start\r\n");
         QStringList order;
         ui.whileBoxOpen = [&](const ShownBox &box) {
-            frmSplash *splash = forms::sharedIfLoaded<frmSplash>();
+            frmSplash *splash = forms::sharedIfLoaded<frmSplash>(test::runtime());
             order << QStringLiteral("box, splash %1, clock %2").arg(splash && splash->isVisible()).arg(ui.fakeClock);
             QCOMPARE(box.title, QStringLiteral("Achtung"));
             QCOMPARE(box.icon, MsgIcon::Information);
         };
-        Module1::Main(test::disk(), test::opener());
+        Module1::Main(test::runtime(), test::disk(), test::opener());
         frmMain *w = Module1::mainWindow();
         QVERIFY(w);
         QVERIFY(w->isVisible());
-        QVERIFY(!forms::sharedIfLoaded<frmSplash>());
+        QVERIFY(!forms::sharedIfLoaded<frmSplash>(test::runtime()));
         QVERIFY(ui.fakeClock >= 1002); // the two seconds passed
         QCOMPARE(w->Text1->text(), QStringLiteral("http://"));
         if (fileThere) {
@@ -534,14 +535,14 @@ private slots:
         ui.whileBoxOpen = nullptr;
         QMetaObject::Connection c;
         auto watch = [&] {
-            if (frmSplash *s = forms::sharedIfLoaded<frmSplash>()) {
+            if (frmSplash *s = forms::sharedIfLoaded<frmSplash>(test::runtime())) {
                 c = QObject::connect(s, &Form::unloaded, [&] {
                     mainVisibleAtSplashClose = Module1::mainWindow() && Module1::mainWindow()->isVisible();
                 });
             }
         };
         QTimer::singleShot(0, [&] { ++pumps; watch(); });
-        Module1::Main(test::disk(), test::opener());
+        Module1::Main(test::runtime(), test::disk(), test::opener());
         QVERIFY(pumps > 0);
         QVERIFY(!mainVisibleAtSplashClose);
         QVERIFY(Module1::mainWindow()->isVisible());
@@ -551,7 +552,7 @@ private slots:
     {
         TestEnv env;
         RecordingUi ui;
-        frmSplash &splash = forms::shared<frmSplash>();
+        frmSplash &splash = forms::shared<frmSplash>(test::runtime());
         QCOMPARE(splash.lblVersion->text(), QStringLiteral("Version 1.0.1"));
         QCOMPARE(splash.lblProductName->text(), QStringLiteral("ZARVOBrowser mini"));
         QCOMPARE(splash.lblPlatform->text(), QStringLiteral("ab Windows 95"));
@@ -566,7 +567,7 @@ private slots:
         RecordingUi ui;
         FakeEngine::install();
         env.writeStartSite("http://start/\r\n");
-        auto *main = new frmMain(test::disk(), test::opener());
+        auto *main = new frmMain(test::runtime(), test::disk(), test::opener());
         main->Show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         FakeEngine *engine = engineOf<FakeEngine>(main);
@@ -600,7 +601,7 @@ private slots:
         RecordingUi ui;
         const ExpectedFont arial825{QStringLiteral("Arial"), 8.25};
         {
-            frmSplash built;
+            frmSplash built(test::runtime());
             QCOMPARE(built.client()->size(), QSize(twips::px(7950), twips::px(4710)));
             QVERIFY(built.windowFlags() & Qt::FramelessWindowHint);
             compareControls(built.client(), {{QStringLiteral("fraMainFrame"), 45, -15, 7860, 4590, {}, {}}});
@@ -622,7 +623,7 @@ private slots:
                 QVERIFY2(!label->text().isEmpty(), qPrintable(label->objectName()));
         }
 
-        frmSplash &splash = forms::shared<frmSplash>();
+        frmSplash &splash = forms::shared<frmSplash>(test::runtime());
         QCOMPARE(splash.lblProductName->text(), QStringLiteral("ZARVOBrowser mini"));
         QCOMPARE(splash.lblVersion->text(), QStringLiteral("Version 1.0.1"));
         QCOMPARE(splash.lblProductName->pos(), QPoint(twips::px(360), twips::px(360)));
@@ -635,7 +636,7 @@ private slots:
         }
         // The same picture as the about dialog's left one.
         registry::Registry registryStore(env.disk());
-        frmAbout1 about(registryStore, test::launcher());
+        frmAbout1 about(test::runtime(), registryStore, test::launcher());
         QVERIFY(!splash.Image1->pixmap().isNull());
         QCOMPARE(splash.Image1->pixmap().toImage(), about.Image1->pixmap().toImage());
     }
@@ -783,7 +784,7 @@ private slots:
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
         w->Show();
-        auto *other = new frmMain(test::disk(), test::opener());
+        auto *other = new frmMain(test::runtime(), test::disk(), test::opener());
         other->Load();
         other->Show();
         const QString typed = env.cwd() + QStringLiteral("/gibt-es-nicht.html");
@@ -940,15 +941,15 @@ private slots:
         frmMain *w = loadStartupWindow();
         if (!startFileThere)
             QFile::remove(env.cwd() + QStringLiteral("/StartSite.brw"));
-        const int before = WindowList::Count();
+        const int before = WindowList::Count(test::runtime());
         bool popupVisibleAtBox = true;
         ui.whileBoxOpen = [&](const ShownBox &) {
-            popupVisibleAtBox = WindowList::Item(WindowList::Count() - 1)->isVisible();
+            popupVisibleAtBox = WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1)->isVisible();
         };
         WebEngine *handedOver = engineOf<FakeEngine>(w)->raiseNewWindow();
         QCOMPARE(ui.beeps, 1);
-        QCOMPARE(WindowList::Count(), before + 1);
-        auto *popup = qobject_cast<frmMain *>(WindowList::Item(WindowList::Count() - 1));
+        QCOMPARE(WindowList::Count(test::runtime()), before + 1);
+        auto *popup = qobject_cast<frmMain *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
         QVERIFY(popup && popup != w);
         QCOMPARE(handedOver, popup->WebBrowser1);
         QCOMPARE(popup->windowTitle(), QStringLiteral("Zarvo - neues Fenster"));
@@ -967,7 +968,7 @@ private slots:
         }
         // A page in the pop-up gets a pop-up of its own.
         engineOf<FakeEngine>(popup)->raiseNewWindow();
-        QCOMPARE(WindowList::Count(), before + 2);
+        QCOMPARE(WindowList::Count(test::runtime()), before + 2);
         QCOMPARE(ui.beeps, 2);
     }
 
@@ -978,7 +979,7 @@ private slots:
         env.writeStartSite("x\r\n");
         frmMain *w = loadStartupWindow();
         // An engine that cannot be created makes the request fail before the hand-over.
-        setWebEngineFactory([](QWidget *) -> WebEngine * { throw Failure(ErrObjectNotSet); });
+        test::runtime().setWebEngineFactory([](QWidget *) -> WebEngine * { throw Failure(ErrObjectNotSet); });
         WebEngine *handedOver = engineOf<FakeEngine>(w)->raiseNewWindow();
         FakeEngine::install();
         QCOMPARE(handedOver, nullptr);
@@ -994,7 +995,7 @@ private slots:
         QPointer<frmMain> guard(w);
         w->mnuFileExit->trigger();
         QVERIFY(!w->isLoaded());
-        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(WindowList::Count(test::runtime()), 0);
     }
 };
 

@@ -37,7 +37,7 @@ QString pageText(frmMain *w)
 
 frmMain *openMainWindow()
 {
-    auto *w = new frmMain(test::disk(), test::opener());
+    auto *w = new frmMain(test::runtime(), test::disk(), test::opener());
     Module1::setMainWindow(w);
     w->Load();
     w->Show();
@@ -56,7 +56,7 @@ private:
 private slots:
     void initTestCase()
     {
-        setWebEngineFactory(nullptr);
+        test::runtime().setWebEngineFactory(nullptr);
         server.page(QStringLiteral("/start"), "<html><head><title>Start</title></head><body><p>Startseite hier</p>"
                                              "<a href='/target' target='_blank' style='display:block;width:600px;height:300px'>Neues Fenster</a>"
                                              "</body></html>");
@@ -165,10 +165,10 @@ private slots:
                 loop.exec();
             };
         }
-        const int before = WindowList::Count();
-        clickPage(engineOf<QtWebEngine>(w)->view(), QPoint(60, 60), [&] { return WindowList::Count() == before + 1; });
-        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), before + 1, 20000);
-        auto *popup = qobject_cast<frmMain *>(WindowList::Item(WindowList::Count() - 1));
+        const int before = WindowList::Count(test::runtime());
+        clickPage(engineOf<QtWebEngine>(w)->view(), QPoint(60, 60), [&] { return WindowList::Count(test::runtime()) == before + 1; });
+        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(test::runtime()), before + 1, 20000);
+        auto *popup = qobject_cast<frmMain *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
         QVERIFY(popup);
         QCOMPARE(popup->windowTitle(), QStringLiteral("Zarvo - neues Fenster"));
         QVERIFY(!popup->mnuViewOptions->isEnabled());

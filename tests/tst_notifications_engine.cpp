@@ -435,7 +435,7 @@ private slots:
     // comes to the front.
     void clickWithoutTheSiteRaisesTheMainWindow()
     {
-        QPointer<Form> mainWindow = new Form;
+        QPointer<Form> mainWindow = new Form(test::runtime());
         const auto unload = qScopeGuard([&] {
             if (mainWindow)
                 mainWindow->Unload();

@@ -87,7 +87,7 @@ private slots:
         request.silent = silent;
         request.host = QStringLiteral("bank.example");
         request.subjects = offered;
-        const std::optional<int> answer = answerClientCertificate(request);
+        const std::optional<int> answer = answerClientCertificate(test::runtime().ui.pageDialogs(), request);
         QCOMPARE(answer.value_or(-1), sent);
         const QStringList question = {QStringLiteral("clientcertificate:bank.example:") + offered.join(QLatin1Char('|'))};
         QCOMPARE(ui.events, asked ? question : QStringList());
@@ -125,7 +125,7 @@ private slots:
             else
                 dialog->reject();
         });
-        const std::optional<int> answer = pageDialogs().chooseClientCertificate(&window, QStringLiteral("bank.example"), kOffered);
+        const std::optional<int> answer = test::runtime().ui.pageDialogs().chooseClientCertificate(&window, QStringLiteral("bank.example"), kOffered);
         QCOMPARE(title, QStringLiteral("Zertifikat auswählen"));
         QCOMPARE(listed, kOffered);
         QCOMPARE(answer.value_or(-1), chosen);
@@ -142,7 +142,7 @@ private slots:
             seen = dialog;
             delete window;
         });
-        const std::optional<int> answer = pageDialogs().chooseClientCertificate(window, QStringLiteral("bank.example"), kOffered);
+        const std::optional<int> answer = test::runtime().ui.pageDialogs().chooseClientCertificate(window, QStringLiteral("bank.example"), kOffered);
         QVERIFY(!answer);
         QVERIFY(!seen);
     }

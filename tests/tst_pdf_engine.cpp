@@ -82,7 +82,7 @@ bool askedToSave(const RecordingUi &ui)
 frmMain *mainWindowAt(TestEnv &env, const QString &address)
 {
     env.writeStartSite(address.toUtf8() + "\r\n");
-    auto *w = new frmMain(test::disk(), test::opener());
+    auto *w = new frmMain(test::runtime(), test::disk(), test::opener());
     w->Load();
     w->Show();
     return w;
@@ -129,7 +129,7 @@ private slots:
         RecordingUi ui;
         ui.questionAnswer = true; // a download that has not ended by the close is given up
         TestEnv env;
-        auto *w = new frmBrowser;
+        auto *w = new frmBrowser(test::runtime());
         w->StartingAddress = server.url(QStringLiteral("/a.pdf"));
         w->Show();
         QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), pdfTitle(), kWait);
@@ -194,7 +194,7 @@ private slots:
         ui.saveAnswers.enqueue(target);
         const QString address = server.url(QStringLiteral("/anhang.pdf"));
         if (secondary) {
-            auto *w = new frmBrowser;
+            auto *w = new frmBrowser(test::runtime());
             w->StartingAddress = address;
             w->Show();
         } else {

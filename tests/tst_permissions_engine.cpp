@@ -89,7 +89,7 @@ Opened open(bool mainWindow, const QString &address, TestEnv &env)
     Opened o;
     if (mainWindow) {
         env.writeStartSite(address.toLatin1() + "\r\n");
-        auto *w = new frmMain(test::disk(), test::opener());
+        auto *w = new frmMain(test::runtime(), test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         // Before the load's first event, which makes the engine as silent as the box says.
@@ -97,7 +97,7 @@ Opened open(bool mainWindow, const QString &address, TestEnv &env)
         w->Show();
         o = {w, w->WebBrowser1};
     } else {
-        auto *w = new frmBrowser;
+        auto *w = new frmBrowser(test::runtime());
         w->StartingAddress = address;
         w->Show();
         o = {w, w->brwWebBrowser};
@@ -182,7 +182,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("ZARVO_TEST_NO_FAKE_MEDIA"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                     qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
-        setWebEngineFactory(nullptr);
+        test::runtime().setWebEngineFactory(nullptr);
         server.page(QStringLiteral("/fragen"), kAskPage);
         server.page(QStringLiteral("/anderes"), "<html><head><title>Anderes</title></head><body>Anderes</body></html>");
         HttpServer::Response held;

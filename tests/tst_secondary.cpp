@@ -34,8 +34,8 @@ const QString kStart = QStringLiteral("http://start.example/");
 QList<frmBrowser *> secondaryWindows()
 {
     QList<frmBrowser *> out;
-    for (int i = 0; i < WindowList::Count(); ++i) {
-        if (auto *b = qobject_cast<frmBrowser *>(WindowList::Item(i)))
+    for (int i = 0; i < WindowList::Count(test::runtime()); ++i) {
+        if (auto *b = qobject_cast<frmBrowser *>(WindowList::Item(test::runtime(), i)))
             out.append(b);
     }
     return out;

@@ -45,7 +45,7 @@ const QByteArray kBookmarks = "http://eins.example/\r\nhttp://zwei.example/\r\n"
 
 Form *newest()
 {
-    return WindowList::Item(WindowList::Count() - 1);
+    return WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1);
 }
 
 // The dialogs and boxes that are open, of the program and of Qt.
@@ -91,7 +91,7 @@ class tst_shutdown : public QObject
     void open(const QString &label)
     {
         frmMain *start = startup();
-        const int before = WindowList::Count();
+        const int before = WindowList::Count(test::runtime());
         if (label.startsWith(QLatin1String("popup"))) {
             static_cast<FakeEngine *>(start->WebBrowser1)->raiseNewWindow();
             QVERIFY(qobject_cast<frmMain *>(newest()));
@@ -106,22 +106,22 @@ class tst_shutdown : public QObject
             QVERIFY(qobject_cast<frmBrowser *>(newest()));
         } else if (label == QLatin1String("bookmarks")) {
             start->Favoriten->trigger();
-            Form2 *dialog = forms::sharedIfLoaded<Form2>();
+            Form2 *dialog = forms::sharedIfLoaded<Form2>(test::runtime());
             QVERIFY(dialog);
             QCOMPARE(newest(), dialog);
             dialog->List1->addItem(QStringLiteral("http://ungespeichert.example/")); // never saved
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown window ") + label));
         }
-        QCOMPARE(WindowList::Count(), before + 1);
+        QCOMPARE(WindowList::Count(test::runtime()), before + 1);
         watch(label, newest());
     }
 
     QStringList loadedLabels() const
     {
         QStringList out;
-        for (int i = 0; i < WindowList::Count(); ++i)
-            out << labels.value(WindowList::Item(i), QStringLiteral("?"));
+        for (int i = 0; i < WindowList::Count(test::runtime()); ++i)
+            out << labels.value(WindowList::Item(test::runtime(), i), QStringLiteral("?"));
         return out;
     }
 
@@ -135,7 +135,7 @@ private slots:
         // The store follows this test's configuration folder.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, env->configDir());
         programEnds = 0;
-        forms::setOnEmpty([this] { ++programEnds; });
+        test::runtime().setOnEmpty([this] { ++programEnds; });
         windows.clear();
         labels.clear();
         closedOrder.clear();
@@ -144,7 +144,7 @@ private slots:
         env->writeStartSite("http://start.example/\r\n");
         TestEnv::writeFile(env->programDir() + QStringLiteral("/lesezch.brw"), kBookmarks);
         seedStore();
-        auto *w = new frmMain(test::disk(), test::opener());
+        auto *w = new frmMain(test::runtime(), test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();
@@ -155,11 +155,11 @@ private slots:
     {
         DownloadsWindow::dispose();
         // A stop request ended the session: the next test starts a new one.
-        endDialogs(false);
-        forms::resumeSession();
+        test::runtime().ui.endDialogs(false);
+        test::runtime().resumeSession();
         for (int sig : {SIGTERM, SIGHUP, SIGINT})
             ::signal(sig, SIG_DFL);
-        forms::setOnEmpty({});
+        test::runtime().setOnEmpty({});
         delete ui;
         delete env;
         ui = nullptr;
@@ -360,8 +360,8 @@ private slots:
         for (int i = 0; i < downloads; ++i)
             DownloadsWindow::instance().add(new RunningDownload(env->cwd() + QStringLiteral("/datei%1.bin").arg(i), this));
         ui->questionAnswer = false; // were it asked, the program would stay
-        forms::endSession();
-        QTRY_COMPARE(WindowList::Count(), 0);
+        test::runtime().endSession();
+        QTRY_COMPARE(WindowList::Count(test::runtime()), 0);
         QCOMPARE(programEnds, 1);
         QCOMPARE(ui->events, QStringList());
     }
@@ -410,8 +410,8 @@ private slots:
     {
         QFETCH(QString, open);
         QFETCH(int, signal);
-        setUi(nullptr); // the real boxes and dialogs
-        application::closeWindowsOnTermination();
+        test::runtime().ui.setUi(nullptr); // the real boxes and dialogs
+        application::closeWindowsOnTermination(test::runtime());
         frmMain *start = startup();
         this->open(QStringLiteral("popup"));
         this->open(QStringLiteral("secondary"));
@@ -427,14 +427,14 @@ private slots:
         QTimer rescue;
         rescue.setSingleShot(true);
         connect(&rescue, &QTimer::timeout, this, [&rescued] {
-            if (WindowList::Count() == 0 && openDialogs().isEmpty())
+            if (WindowList::Count(test::runtime()) == 0 && openDialogs().isEmpty())
                 return;
             rescued = true;
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *d = qobject_cast<QDialog *>(w))
                     d->reject();
-            for (int i = WindowList::Count() - 1; i >= 0; --i)
-                WindowList::Item(i)->Unload();
+            for (int i = WindowList::Count(test::runtime()) - 1; i >= 0; --i)
+                WindowList::Item(test::runtime(), i)->Unload();
         });
         auto request = [&] {
             requested = true;
@@ -458,43 +458,43 @@ private slots:
             start->mnuHelpAbout->trigger();
         } else if (open == QLatin1String("start address box")) {
             start->mnuViewOptions->trigger();
-            Form1 *dialog = forms::sharedIfLoaded<Form1>();
+            Form1 *dialog = forms::sharedIfLoaded<Form1>(test::runtime());
             QVERIFY(dialog);
             dialog->Text1->clear();
             dialog->Command1->click(); // OK with an empty box: a warning over the dialog
         } else if (open == QLatin1String("bookmarks")) {
             start->Favoriten->trigger();
-            QVERIFY(forms::sharedIfLoaded<Form2>());
+            QVERIFY(forms::sharedIfLoaded<Form2>(test::runtime()));
             request();
         } else if (open == QLatin1String("open file")) {
             start->offnen->trigger();
         } else if (open == QLatin1String("print")) {
             QPrinter printer;
-            answer = zarvo::fileDialogs().printDialog(start, &printer) ? QStringLiteral("print") : QStringLiteral("no print");
+            answer = test::runtime().ui.fileDialogs().printDialog(start, &printer) ? QStringLiteral("print") : QStringLiteral("no print");
         } else if (open == QLatin1String("alert")) {
             bool stop = false;
-            zarvo::pageDialogs().alert(start, QStringLiteral("http://seite.example"), QStringLiteral("Hallo"), &stop);
+            test::runtime().ui.pageDialogs().alert(start, QStringLiteral("http://seite.example"), QStringLiteral("Hallo"), &stop);
             answer = stop ? QStringLiteral("no more dialogs") : QStringLiteral("more dialogs");
         } else if (open == QLatin1String("confirm")) {
             bool stop = false;
-            answer = zarvo::pageDialogs().confirm(start, QStringLiteral("http://seite.example"), QStringLiteral("Sicher?"), &stop)
+            answer = test::runtime().ui.pageDialogs().confirm(start, QStringLiteral("http://seite.example"), QStringLiteral("Sicher?"), &stop)
                 ? QStringLiteral("yes")
                 : QStringLiteral("no");
         } else if (open == QLatin1String("prompt")) {
             bool stop = false;
-            const auto text = zarvo::pageDialogs().prompt(start, QStringLiteral("http://seite.example"), QStringLiteral("Name?"),
+            const auto text = test::runtime().ui.pageDialogs().prompt(start, QStringLiteral("http://seite.example"), QStringLiteral("Name?"),
                                           QStringLiteral("x"), &stop);
             answer = text ? *text : QStringLiteral("cancelled");
         } else if (open == QLatin1String("login")) {
-            answer = zarvo::pageDialogs().login(start, QStringLiteral("seite.example"), QStringLiteral("Bereich"), false)
+            answer = test::runtime().ui.pageDialogs().login(start, QStringLiteral("seite.example"), QStringLiteral("Bereich"), false)
                 ? QStringLiteral("login")
                 : QStringLiteral("cancelled");
         } else if (open == QLatin1String("certificate")) {
-            answer = zarvo::pageDialogs().acceptCertificate(start, QStringLiteral("seite.example"), QStringLiteral("selbst signiert"))
+            answer = test::runtime().ui.pageDialogs().acceptCertificate(start, QStringLiteral("seite.example"), QStringLiteral("selbst signiert"))
                 ? QStringLiteral("accepted")
                 : QStringLiteral("refused");
         } else if (open == QLatin1String("question")) {
-            answer = zarvo::boxes().question(QStringLiteral("Sicher?"), QString()) ? QStringLiteral("yes")
+            answer = test::runtime().ui.boxes().question(QStringLiteral("Sicher?"), QString()) ? QStringLiteral("yes")
                                                                                   : QStringLiteral("no");
         } else if (open == QLatin1String("popup box")) {
             // The new pop-up finds no start address file and says so while the page waits.
@@ -502,7 +502,7 @@ private slots:
             static_cast<FakeEngine *>(start->WebBrowser1)->raiseNewWindow();
         }
         QVERIFY2(requested, "what the row opens never showed");
-        QTRY_VERIFY_WITH_TIMEOUT(WindowList::Count() == 0 || rescued, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowList::Count(test::runtime()) == 0 || rescued, 5000);
         QVERIFY2(!rescued, "the program still waited three seconds after the stop request");
         QCOMPARE(openDialogs(), QStringList());
         QCOMPARE(programEnds, 1);
@@ -511,11 +511,11 @@ private slots:
         const QStringList cancelled = {QString(), QStringLiteral("no print"), QStringLiteral("no more dialogs"),
                                        QStringLiteral("no"), QStringLiteral("cancelled"), QStringLiteral("refused")};
         QVERIFY2(cancelled.contains(answer), qPrintable(answer));
-        auto *late = new frmMain(test::disk(), test::opener());
+        auto *late = new frmMain(test::runtime(), test::disk(), test::opener());
         QPointer<frmMain> watchLate = late;
         late->Show();
         QVERIFY(!late->isLoaded());
-        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(WindowList::Count(test::runtime()), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!watchLate); // disposed of
     }
@@ -527,6 +527,10 @@ private slots:
         class Refusing : public Form
         {
         public:
+            Refusing()
+                : Form(test::runtime())
+            {
+            }
             bool refuse = true;
             int asked = 0;
 
@@ -540,14 +544,14 @@ private slots:
         open(QStringLiteral("secondary"));
         auto *refusing = new Refusing;
         refusing->Load();
-        forms::endSession();
-        QTRY_COMPARE(WindowList::Count(), 1);
-        QCOMPARE(WindowList::Item(0), refusing);
+        test::runtime().endSession();
+        QTRY_COMPARE(WindowList::Count(test::runtime()), 1);
+        QCOMPARE(WindowList::Item(test::runtime(), 0), refusing);
         QCOMPARE(refusing->asked, 2); // by the start-up window's unload handling, then once more
         QCOMPARE(programEnds, 0);
         refusing->refuse = false;
         refusing->Unload();
-        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(WindowList::Count(test::runtime()), 0);
         QCOMPARE(programEnds, 1);
     }
 
@@ -596,7 +600,7 @@ private slots:
         QVERIFY(startup()->close());
         // The pop-up, closing nested inside the start-up window, takes the secondary window along.
         QCOMPARE(closedOrder, (QStringList{QStringLiteral("secondary"), QStringLiteral("popup"), QStringLiteral("startup")}));
-        QCOMPARE(WindowList::Count(), 0);
+        QCOMPARE(WindowList::Count(test::runtime()), 0);
         QCOMPARE(programEnds, 1);
         QCOMPARE(ui->boxes.size(), 0); // nothing is reported
         QCOMPARE(TestEnv::readFile(folder), QByteArray("kein Ordner"));

@@ -53,7 +53,7 @@ Opened open(bool mainWindow, TestEnv &env)
         w->Show();
         o = {w, static_cast<FakeEngine *>(w->WebBrowser1), w->tools, w->Text1};
     } else {
-        auto *w = new frmBrowser;
+        auto *w = new frmBrowser(test::runtime());
         w->StartingAddress = kPage;
         w->Show();
         o = {w, static_cast<FakeEngine *>(w->brwWebBrowser), w->tools, w->cboAddress};
@@ -412,7 +412,7 @@ private slots:
         RecordingUi ui;
         store().remember(QStringLiteral("http://a.example"), SiteFeature::Camera, true);
         store().remember(QStringLiteral("http://b.example"), SiteFeature::Location, false);
-        PermissionsDialog dialog(store(), nullptr);
+        PermissionsDialog dialog(store(), test::runtime().ui.boxes(), nullptr);
         QCOMPARE(dialog.answerList->topLevelItemCount(), 2);
         // Another window changes the answers while the list is open.
         store().revoke({{QStringLiteral("http://a.example"), SiteFeature::Camera, true}});

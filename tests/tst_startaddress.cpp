@@ -43,7 +43,7 @@ Form1 *openDialog(frmMain *w, const QString &address)
 {
     engineOf<FakeEngine>(w)->locationURL = address;
     w->mnuViewOptions_Click();
-    return forms::sharedIfLoaded<Form1>();
+    return forms::sharedIfLoaded<Form1>(test::runtime());
 }
 
 QString startSitePath(const TestEnv &env)
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(engineOf<FakeEngine>(w)->calls, QStringList{QStringLiteral("Navigate:http://start/")});
 
         // A main window that loads later opens what reads back.
-        auto *later = new frmMain(test::disk(), test::opener());
+        auto *later = new frmMain(test::runtime(), test::disk(), test::opener());
         later->Load();
         QCOMPARE(later->Startadresse, nextStart);
     }
@@ -255,7 +255,7 @@ private slots:
         RecordingUi ui;
         env.writeStartSite("http://start/\r\n");
         frmMain *w = loadStartupWindow();
-        auto *popup = new frmMain(test::disk(), test::opener());
+        auto *popup = new frmMain(test::runtime(), test::disk(), test::opener());
         popup->Load();
         engineOf<FakeEngine>(w)->calls.clear();
         engineOf<FakeEngine>(popup)->calls.clear();
@@ -362,7 +362,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite("http://start/\r\n");
-        auto *popup = new frmMain(test::disk(), test::opener());
+        auto *popup = new frmMain(test::runtime(), test::disk(), test::opener());
         popup->Load();
         Module1::setMainWindow(nullptr);
         engineOf<FakeEngine>(popup)->calls.clear();

@@ -34,9 +34,19 @@
 using namespace zarvo;
 using namespace zarvo::test;
 
+namespace zarvo::test {
+// The program of the run on the program side, and its window runtime.
+Program *g_program = nullptr;
+inline forms::Runtime &runtime()
+{
+    return g_program->runtime();
+}
+} // namespace zarvo::test
+
 namespace {
 
 // ---- The program side: one case, driven from inside the event loop ----------------------
+
 
 
 QPointer<frmMain> g_main;
@@ -44,7 +54,7 @@ RecordingUi *g_ui = nullptr;
 
 [[noreturn]] void giveUp(const char *what)
 {
-    std::fprintf(stderr, "STRESS FAILED: %s (windows loaded: %d)\n", what, WindowList::Count());
+    std::fprintf(stderr, "STRESS FAILED: %s (windows loaded: %d)\n", what, WindowList::Count(test::runtime()));
     if (g_main)
         std::fprintf(stderr, "main window: busy %d, at %s, title %s\n", int(g_main->WebBrowser1->Busy()),
                      qPrintable(g_main->WebBrowser1->LocationURL()), qPrintable(g_main->WebBrowser1->LocationName()));
@@ -62,12 +72,12 @@ void waitFor(const std::function<bool()> &condition, const char *what)
 
 frmMain *openPopupByClick(frmMain *main)
 {
-    const int before = WindowList::Count();
+    const int before = WindowList::Count(test::runtime());
     QWebEngineView *view = engineOf<QtWebEngine>(main->WebBrowser1)->view();
     // A page that has just loaded may not take a click yet; the click is repeated until it has.
-    if (!clickPage(view, QPoint(60, 60), [&] { return WindowList::Count() == before + 1; }))
+    if (!clickPage(view, QPoint(60, 60), [&] { return WindowList::Count(test::runtime()) == before + 1; }))
         giveUp("no pop-up main window after a click");
-    auto *popup = qobject_cast<frmMain *>(WindowList::Item(WindowList::Count() - 1));
+    auto *popup = qobject_cast<frmMain *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
     if (!popup)
         giveUp("the newest window is not a main window");
     return popup;
@@ -75,10 +85,10 @@ frmMain *openPopupByClick(frmMain *main)
 
 frmBrowser *openSecondary(frmMain *main)
 {
-    const int before = WindowList::Count();
+    const int before = WindowList::Count(test::runtime());
     main->mnuViewBrowser->trigger();
-    waitFor([&] { return WindowList::Count() == before + 1; }, "no secondary window");
-    auto *secondary = qobject_cast<frmBrowser *>(WindowList::Item(WindowList::Count() - 1));
+    waitFor([&] { return WindowList::Count(test::runtime()) == before + 1; }, "no secondary window");
+    auto *secondary = qobject_cast<frmBrowser *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
     if (!secondary)
         giveUp("the newest window is not a secondary window");
     return secondary;
@@ -128,7 +138,7 @@ void runCase(frmMain *main)
             closeByCloseBox(secondary);
         }
         ++opened;
-        waitFor([&] { return WindowList::Count() == 1; }, "a closed window stayed loaded");
+        waitFor([&] { return WindowList::Count(test::runtime()) == 1; }, "a closed window stayed loaded");
         std::fprintf(stderr, "STRESS: cycle %d done\n", i + 1);
     }
 
@@ -146,7 +156,7 @@ void runCase(frmMain *main)
     }
     if (loadingAtEnd)
         main->WebBrowser1->Navigate(base + QStringLiteral("/held"));
-    std::printf("OPENED=%d OPEN_AT_END=%d\n", opened, WindowList::Count());
+    std::printf("OPENED=%d OPEN_AT_END=%d\n", opened, WindowList::Count(test::runtime()));
     std::fflush(stdout);
     if (!endProgram(main, end))
         giveUp("unknown way to end");
@@ -158,18 +168,19 @@ int programMain(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     zarvo::Program program(app);
+    test::g_program = &program;
     RecordingUi ui; // boxes are answered at once; the case reports what was shown
     g_ui = &ui;
-    forms::setOnEmpty([] { QCoreApplication::quit(); });
-    application::closeWindowsOnTermination();
+    test::runtime().setOnEmpty([] { QCoreApplication::quit(); });
+    application::closeWindowsOnTermination(test::runtime());
 
-    auto *main = new frmMain(program.disk(), program.windowOpener());
+    auto *main = new frmMain(test::runtime(), program.disk(), program.windowOpener());
     g_main = main;
     Module1::setMainWindow(main);
     main->Load();
     main->Show();
     QTimer::singleShot(0, main, [main] { runCase(main); });
-    const int result = WindowList::Count() == 0 ? 0 : app.exec();
+    const int result = WindowList::Count(test::runtime()) == 0 ? 0 : app.exec();
     program.tearDown();
     for (const ShownBox &box : std::as_const(ui.boxes))
         std::fprintf(stderr, "box shown: %s\n", qPrintable(box.text));

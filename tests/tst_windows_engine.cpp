@@ -39,7 +39,7 @@ QtWebEngine *qtEngine(WebEngine *engine)
 
 frmMain *openMainWindow()
 {
-    auto *w = new frmMain(test::disk(), test::opener());
+    auto *w = new frmMain(test::runtime(), test::disk(), test::opener());
     Module1::setMainWindow(w);
     w->Load();
     w->Show();
@@ -65,7 +65,7 @@ private:
 private slots:
     void initTestCase()
     {
-        setWebEngineFactory(nullptr);
+        test::runtime().setWebEngineFactory(nullptr);
         server.page(QStringLiteral("/start"), "<html><head><title>Start</title></head><body>"
                                              "<a href='/target' target='_blank' style='display:block;width:600px;height:300px'>Neu</a>"
                                              "</body></html>");
@@ -112,7 +112,7 @@ private slots:
             QCOMPARE(w->Text1->text(), address);
             delete w;
         } else {
-            auto *secondary = new frmBrowser;
+            auto *secondary = new frmBrowser(test::runtime());
             secondary->StartingAddress = server.url(QStringLiteral("/target"));
             secondary->Show();
             QTRY_VERIFY_WITH_TIMEOUT(!secondary->timTimer->isActive(), 20000);
@@ -134,7 +134,7 @@ private slots:
     {
         TestEnv env;
         RecordingUi ui;
-        auto *secondary = new frmBrowser;
+        auto *secondary = new frmBrowser(test::runtime());
         secondary->StartingAddress = server.url(QStringLiteral("/held"));
         secondary->Show();
         // The page does not come: from the timer's first tick on, the caption says so.
@@ -275,15 +275,15 @@ private slots:
     {
         TestEnv env;
         RecordingUi ui;
-        auto *secondary = new frmBrowser;
+        auto *secondary = new frmBrowser(test::runtime());
         secondary->StartingAddress = server.url(QStringLiteral("/start"));
         secondary->Show();
         QTRY_COMPARE_WITH_TIMEOUT(secondary->brwWebBrowser->LocationName(), QStringLiteral("Start"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!secondary->brwWebBrowser->Busy(), 20000);
-        const int before = WindowList::Count();
+        const int before = WindowList::Count(test::runtime());
         clickAt(secondary->brwWebBrowser, QPoint(60, 60));
-        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(), before + 1, 20000);
-        auto *opened = qobject_cast<frmBrowser *>(WindowList::Item(WindowList::Count() - 1));
+        QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(test::runtime()), before + 1, 20000);
+        auto *opened = qobject_cast<frmBrowser *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
         QVERIFY(opened);
         QVERIFY(opened != secondary);
         QTRY_COMPARE_WITH_TIMEOUT(opened->brwWebBrowser->LocationURL(), server.url(QStringLiteral("/target")), 20000);
@@ -297,7 +297,7 @@ private slots:
     {
         TestEnv env;
         RecordingUi ui;
-        auto *secondary = new frmBrowser;
+        auto *secondary = new frmBrowser(test::runtime());
         secondary->StartingAddress = QStringLiteral("http://127.0.0.1:9/");
         secondary->Show();
         QTRY_VERIFY_WITH_TIMEOUT(!pageText(qtEngine(secondary->brwWebBrowser)->page()).trimmed().isEmpty(), 20000);

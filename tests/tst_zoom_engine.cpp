@@ -31,7 +31,7 @@ class tst_zoom_engine : public QObject
 private slots:
     void initTestCase()
     {
-        setWebEngineFactory(nullptr);
+        test::runtime().setWebEngineFactory(nullptr);
         server.page(QStringLiteral("/seite"), "<html><head><title>Seite</title></head><body>Text</body></html>");
     }
 
@@ -40,7 +40,7 @@ private slots:
         TestEnv env;
         RecordingUi ui;
         env.writeStartSite(server.url(QStringLiteral("/seite")).toLatin1() + "\r\n");
-        auto *w = new frmMain(test::disk(), test::opener());
+        auto *w = new frmMain(test::runtime(), test::disk(), test::opener());
         Module1::setMainWindow(w);
         w->Load();
         w->Show();

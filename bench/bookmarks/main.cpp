@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
         writeFile.add(timed([&] { bookmarkFile.WriteBookmarkFile(read); }));
 
         Form2 *dialog = nullptr;
-        open.add(timed([&] { dialog = &forms::shared<Form2>(disk); }));
+        open.add(timed([&] { dialog = &forms::shared<Form2>(program.runtime(), disk); }));
         if (dialog->List1->count() != kEntries)
             return 3;
         show.add(timed([&] {

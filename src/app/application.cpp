@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
@@ -65,7 +66,7 @@ void registerUrlSchemes()
     registerHelpScheme();
 }
 
-void setUp(QApplication &app, BrowsingHistory *history)
+void setUp(QApplication &app, forms::Runtime &runtime, BrowsingHistory *history)
 {
     // The engine reads its switches when it starts, after this.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", engineSwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
@@ -89,10 +90,10 @@ void setUp(QApplication &app, BrowsingHistory *history)
     QApplication::setQuitOnLastWindowClosed(false);
     // A page in a window that does not handle new-window requests (the secondary window)
     // opens in a new secondary window, as a browser does by itself.
-    setDefaultNewWindowHandler([history]() -> WebEngine * {
+    runtime.setDefaultNewWindowHandler([&runtime, history]() -> WebEngine * {
         WebEngine *taken = nullptr;
         dispatch([&] {
-            auto *window = new frmBrowser(history);
+            auto *window = new frmBrowser(runtime, history);
             window->Show();
             taken = window->brwWebBrowser;
         });
@@ -102,6 +103,9 @@ void setUp(QApplication &app, BrowsingHistory *history)
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
+// The windows a stop request closes: the runtime last handed to closeWindowsOnTermination().
+// The signal has no other way to them.
+QPointer<forms::Runtime> g_stopping;
 
 void onSignal(int)
 {
@@ -110,8 +114,9 @@ void onSignal(int)
 }
 } // namespace
 
-void closeWindowsOnTermination()
+void closeWindowsOnTermination(forms::Runtime &runtime)
 {
+    g_stopping = &runtime;
     // One pipe and one listener for the program's life; the handlers are (re)installed.
     if (g_signalPipe[0] < 0) {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
@@ -120,12 +125,12 @@ void closeWindowsOnTermination()
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
             char byte;
             [[maybe_unused]] const auto got = ::read(g_signalPipe[1], &byte, 1);
-            if (forms::sessionEnded())
+            if (!g_stopping || g_stopping->sessionEnded())
                 return;
             // Whatever is open waits for no one: boxes and dialogs close as cancelled first, so
             // that the handlers that opened them go on to their end once the windows are closed.
-            endDialogs();
-            forms::endSession();
+            g_stopping->ui.endDialogs();
+            g_stopping->endSession();
         });
     }
     struct sigaction action {};

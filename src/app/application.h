@@ -8,7 +8,10 @@ class QApplication;
 
 namespace zarvo {
 struct BrowsingHistory;
+namespace forms {
+class Runtime;
 }
+} // namespace zarvo
 
 namespace zarvo::application {
 
@@ -20,17 +23,17 @@ void registerUrlSchemes();
 // advance. setUp() puts them into the environment, before the engine starts.
 QByteArray engineSwitches(const QByteArray &given);
 
-// The program's owner (Program) calls this as it is made.
+// The program's owner (Program) calls this as it is made, with its window runtime.
 // The secondary windows that pages open keep their pages in history.
-void setUp(QApplication &app, BrowsingHistory *history = nullptr);
+void setUp(QApplication &app, forms::Runtime &runtime, BrowsingHistory *history = nullptr);
 
 // The engine's sandbox cannot run as root. True when we run as root and the user has not
 // turned the sandbox off; the program then explains in German why it cannot start.
 bool sandboxUnavailableAsRoot();
 
 // When the session ends or the program is asked to stop (SIGTERM, SIGHUP, SIGINT), the
-// windows close as if the user closed the oldest one, so its unload handling runs.
-void closeWindowsOnTermination();
+// windows of runtime close as if the user closed the oldest one, so its unload handling runs.
+void closeWindowsOnTermination(forms::Runtime &runtime);
 
 const char *sandboxMessage();
 

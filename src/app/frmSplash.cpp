@@ -65,7 +65,8 @@ const std::vector<Row> &frmSplash::controlTable()
     return table;
 }
 
-frmSplash::frmSplash()
+frmSplash::frmSplash(forms::Runtime &runtime)
+    : Form(runtime)
 {
     setObjectName(QStringLiteral("frmSplash"));
     // Not kept on top: the boxes that the start-up shows while it is up must come over it.

@@ -13,7 +13,7 @@ class frmSplash : public Form
 {
     Q_OBJECT
 public:
-    frmSplash();
+    explicit frmSplash(forms::Runtime &runtime);
 
     QFrame *fraMainFrame = nullptr;
     QLabel *lblProductName = nullptr;

@@ -35,13 +35,13 @@ void prepareFirstShow(QWidget *window)
 }
 } // namespace
 
-void Main(const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history)
+void Main(forms::Runtime &runtime, const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history)
 {
-    frmSplash &splash = forms::shared<frmSplash>();
+    frmSplash &splash = forms::shared<frmSplash>(runtime);
     splash.Show();
     splash.Refresh();
 
-    auto *window = new frmMain(disk, opener, history);
+    auto *window = new frmMain(runtime, disk, opener, history);
     setMainWindow(window);
     window->Load();
     prepareFirstShow(window);
@@ -49,17 +49,18 @@ void Main(const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *hi
     // The wait runs on a monotonic clock, so it ends two seconds later also across midnight.
     // Between passes it sleeps until an event comes or the time is up, instead of spinning,
     // so that the engine loading behind the splash screen gets the processor.
-    const double start = monotonicClock().clockSeconds();
+    Clock &clock = runtime.ui.monotonicClock();
+    const double start = clock.clockSeconds();
     for (;;) {
-        const double now = monotonicClock().clockSeconds();
+        const double now = clock.clockSeconds();
         // A stop request during the wait closes every window: nothing is left to wait for.
-        if (now >= start + kSplashSeconds || WindowList::Count() == 0)
+        if (now >= start + kSplashSeconds || WindowList::Count(runtime) == 0)
             break;
         const int leftMs = static_cast<int>(std::ceil((start + kSplashSeconds - now) * 1000.0));
-        eventPump().pumpEvents(leftMs);
+        runtime.ui.eventPump().pumpEvents(leftMs);
     }
 
-    if (frmSplash *loaded = forms::sharedIfLoaded<frmSplash>())
+    if (frmSplash *loaded = forms::sharedIfLoaded<frmSplash>(runtime))
         loaded->Unload();
     if (mainWindow() && mainWindow()->isLoaded())
         mainWindow()->Show();

@@ -30,19 +30,22 @@ QStringList bookmarkAddresses(const core::FileLayer &disk)
 } // namespace
 
 Program::Program(QApplication &app)
-    : m_history([this] { return historyFolder(m_engine); })
+    : m_engine(m_disk, {m_forms.ui.pageDialogs(), m_forms.ui.fileDialogs(), [this] { return m_forms.sessionEnded(); }})
+    , m_history([this] { return historyFolder(m_engine); })
     , m_browsing{m_history, [this] { return bookmarkAddresses(m_disk); }}
 {
-    application::setUp(app, &m_browsing);
-    QObject::connect(&m_history, &HistoryStore::damaged, [](const QString &keptAs) {
-        boxes().messageBox(QStringLiteral("Der Verlauf war beschädigt. Er wurde als „%1“ beiseitegelegt, ein neuer Verlauf "
+    application::setUp(app, m_forms, &m_browsing);
+    QObject::connect(&m_history, &HistoryStore::damaged, [this](const QString &keptAs) {
+        m_forms.ui.boxes().messageBox(QStringLiteral("Der Verlauf war beschädigt. Er wurde als „%1“ beiseitegelegt, ein neuer Verlauf "
                                           "wurde angelegt.")
                                .arg(QFileInfo(keptAs).fileName()),
                            QStringLiteral("Verlauf"), MsgIcon::Warning);
     });
-    setDefaultWebEngineFactory([this](QWidget *parent) -> WebEngine * { return new QtWebEngine(m_engine, parent); });
+    m_forms.setDefaultWebEngineFactory([this](QWidget *parent) -> WebEngine * { return new QtWebEngine(m_engine, parent); });
     m_engine.downloads().started = showInDownloadsWindow;
-    m_engine.notifications().setMainWindow([]() -> QWidget * { return WindowList::Count() > 0 ? WindowList::Item(0) : nullptr; });
+    m_engine.notifications().setMainWindow([this]() -> QWidget * {
+        return WindowList::Count(m_forms) > 0 ? WindowList::Item(m_forms, 0) : nullptr;
+    });
 }
 
 Program::~Program()
@@ -57,7 +60,7 @@ void Program::tearDown()
     m_tornDown = true;
     DownloadsWindow::dispose(); // before the profile: its rows watch the profile's downloads
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    setDefaultWebEngineFactory(nullptr);
+    m_forms.setDefaultWebEngineFactory(nullptr);
 }
 
 } // namespace zarvo

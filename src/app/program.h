@@ -33,6 +33,8 @@ public:
     // The disk and the program's folder, for everything that reads or writes the program's
     // files (a test moves the folder and sets the disk's faults on it).
     core::FileLayer &disk() { return m_disk; }
+    // The windows' list, shared instances, Ui facilities and engines.
+    forms::Runtime &runtime() { return m_forms; }
     // What the program's Qt WebEngine engines share (tests make engines of their own on it).
     QtEngineContext &engineContext() { return m_engine; }
     // What the main windows open from their buttons and menus.
@@ -44,12 +46,12 @@ public:
 private:
     core::FileLayer m_disk; // the folder of the program file
     forms::Runtime m_forms;
-    QtEngineContext m_engine{m_disk};
+    QtEngineContext m_engine;
     HelpContext m_help; // the help window goes before the engine's profile
     HistoryStore m_history; // its file lives in the profile's folder
     BrowsingHistory m_browsing;
     windows::Links m_links; // the downloads window goes before the profile: it watches its downloads
-    ProgramWindows m_windows{m_disk, &m_browsing};
+    ProgramWindows m_windows{m_forms, m_disk, &m_browsing};
     bool m_tornDown = false;
 };
 

@@ -9,14 +9,14 @@ namespace zarvo {
 
 WebEngine *ProgramWindows::showSharedSecondaryWindow()
 {
-    frmBrowser &secondary = forms::shared<frmBrowser>(m_history);
+    frmBrowser &secondary = forms::shared<frmBrowser>(m_runtime, m_history);
     secondary.Show();
     return secondary.brwWebBrowser;
 }
 
 void ProgramWindows::openSecondaryWindow(const QString &startingAddress)
 {
-    auto *secondary = new frmBrowser(m_history);
+    auto *secondary = new frmBrowser(m_runtime, m_history);
     secondary->StartingAddress = startingAddress;
     secondary->Show();
 }
@@ -24,9 +24,9 @@ void ProgramWindows::openSecondaryWindow(const QString &startingAddress)
 namespace {
 // A shared dialog that starts from the caller's address.
 template<class Dialog>
-void showWithTag(const core::FileLayer &disk, const QString &tag)
+void showWithTag(forms::Runtime &runtime, const core::FileLayer &disk, const QString &tag)
 {
-    Dialog &dialog = forms::shared<Dialog>(disk);
+    Dialog &dialog = forms::shared<Dialog>(runtime, disk);
     dialog.Tag = tag;
     dialog.Load();
     dialog.Show();
@@ -35,17 +35,17 @@ void showWithTag(const core::FileLayer &disk, const QString &tag)
 
 void ProgramWindows::showStartAddressDialog(const QString &tag)
 {
-    showWithTag<Form1>(m_disk, tag);
+    showWithTag<Form1>(m_runtime, m_disk, tag);
 }
 
 void ProgramWindows::showBookmarksDialog(const QString &tag)
 {
-    showWithTag<Form2>(m_disk, tag);
+    showWithTag<Form2>(m_runtime, m_disk, tag);
 }
 
 void ProgramWindows::showAboutDialog(QWidget *owner)
 {
-    forms::shared<frmAbout1>(m_registry, m_launcher).ShowModal(owner);
+    forms::shared<frmAbout1>(m_runtime, m_registry, m_launcher).ShowModal(owner);
 }
 
 } // namespace zarvo

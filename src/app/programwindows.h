@@ -8,14 +8,18 @@
 namespace zarvo {
 
 struct BrowsingHistory;
+namespace forms {
+class Runtime;
+}
 
 class ProgramWindows final : public WindowOpener
 {
 public:
-    // The dialogs read and write their files through disk; the secondary windows keep their
-    // pages in history.
-    ProgramWindows(const core::FileLayer &disk, BrowsingHistory *history)
-        : m_disk(disk)
+    // The windows are made on runtime; the dialogs read and write their files through disk; the
+    // secondary windows keep their pages in history.
+    ProgramWindows(forms::Runtime &runtime, const core::FileLayer &disk, BrowsingHistory *history)
+        : m_runtime(runtime)
+        , m_disk(disk)
         , m_history(history)
         , m_registry(disk)
     {
@@ -30,6 +34,7 @@ public:
     Launcher &launcher() { return m_launcher; }
 
 private:
+    forms::Runtime &m_runtime;
     const core::FileLayer &m_disk;
     BrowsingHistory *m_history;
     ProcessLauncher m_launcher;

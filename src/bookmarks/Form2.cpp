@@ -55,8 +55,9 @@ const std::vector<Row> &Form2::controlTable()
     return table;
 }
 
-Form2::Form2(const core::FileLayer &disk)
-    : m_bookmarkFile(disk)
+Form2::Form2(forms::Runtime &runtime, const core::FileLayer &disk)
+    : Form(runtime)
+    , m_bookmarkFile(disk)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Lesezeichen"));
@@ -105,7 +106,7 @@ void Form2::Form_Load()
     // drop any.
     List1->addItems(read);
     if (failure != 0) {
-        boxes().messageBox(QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
+        runtime().ui.boxes().messageBox(QStringLiteral("Fehler, Lesezeichendatei konnte nicht geöffnet werden. Eventuell ist sie "
                                        "noch nicht vorhanden oder nicht verfügbar."),
                         QStringLiteral("Achtung"), MsgIcon::Warning);
         Show();
@@ -129,7 +130,7 @@ void Form2::Command2_Click()
         List1->clearSelection();
     });
     if (failure != 0)
-        boxes().beep();
+        runtime().ui.boxes().beep();
 }
 
 // Failure handling: jump to the end, which shows the number.
@@ -137,7 +138,7 @@ void Form2::Command3_Click()
 {
     const int failure = runToEnd([&] { m_bookmarkFile.WriteBookmarkFile(entries()); });
     if (failure != 0)
-        boxes().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
+        runtime().ui.boxes().messageBox(QStringLiteral("Fehler! Fehlernummer: ") + QString::number(failure), QStringLiteral("Achtung"),
                         MsgIcon::Error);
 }
 

@@ -22,7 +22,7 @@ class Form2 : public Form
     Q_OBJECT
 public:
     // The bookmark file is read and written through disk.
-    explicit Form2(const core::FileLayer &disk);
+    Form2(forms::Runtime &runtime, const core::FileLayer &disk);
     // The address that "Hinzufügen" adds.
     QString Tag;
 

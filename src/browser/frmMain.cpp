@@ -37,8 +37,9 @@ const QString kMissingStartFile =
     QStringLiteral("Datei mit Startadresse nicht gefunden. Bitte neu anlegen unter Ansicht - Optionen");
 } // namespace
 
-frmMain::frmMain(const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history)
-    : m_disk(disk)
+frmMain::frmMain(forms::Runtime &runtime, const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history)
+    : Form(runtime)
+    , m_disk(disk)
     , m_opener(opener)
     , m_history(history)
 {
@@ -50,12 +51,12 @@ frmMain::frmMain(const core::FileLayer &disk, WindowOpener &opener, BrowsingHist
     setFont(layout::dialogFont());
     layout::make(*this, client(), controlTable());
     layout::make(*this, menuBar(), menuTable());
-    dlgCommonDialog = new CommonDialog(this);
+    dlgCommonDialog = new CommonDialog(runtime.ui.fileDialogs(), this);
     setFixedClientSize(15195, 10290);
     placeClientAt(45, 615);
     // The browser keys run the handlers of the buttons and menu entries that do the same; the
     // zoom level shows for a moment in the page title's panel.
-    tools = new BrowserTools(this, WebBrowser1, Text1,
+    tools = new BrowserTools(this, runtime.ui.boxes(), WebBrowser1, Text1,
                              {[this] { return sbStatusBar->panelText(4); },
                               [this](const QString &text) { sbStatusBar->setPanelText(4, text); }},
                              {[this] { Command7_Click(); }, [this] { Command6_Click(); }, [this] { Forward_Key(); },
@@ -83,7 +84,7 @@ void frmMain::Form_Load()
             const QString why = failure == ErrInputPastEnd
                 ? QStringLiteral("Die Datei mit der Startadresse (StartSite.brw) ist leer.")
                 : QStringLiteral("Die Datei mit der Startadresse (StartSite.brw) konnte nicht gelesen werden.");
-            boxes().messageBox(why + QStringLiteral(" Bitte neu anlegen unter Ansicht - Optionen. Fehlernummer: ")
+            runtime().ui.boxes().messageBox(why + QStringLiteral(" Bitte neu anlegen unter Ansicht - Optionen. Fehlernummer: ")
                                 + QString::number(failure),
                             QStringLiteral("Achtung"), MsgIcon::Warning);
             Startadresse.clear();
@@ -91,7 +92,7 @@ void frmMain::Form_Load()
         }
         WebBrowser1->Navigate(Startadresse);
     } else {
-        boxes().messageBox(kMissingStartFile, QStringLiteral("Achtung"), MsgIcon::Information);
+        runtime().ui.boxes().messageBox(kMissingStartFile, QStringLiteral("Achtung"), MsgIcon::Information);
         Text1->setText(QStringLiteral("http://"));
     }
 }
@@ -103,9 +104,10 @@ namespace {
 // start-up, closes by itself.
 bool closingEndsTheProgram(const frmMain *closing)
 {
-    if (WindowList::Count() == 0)
+    const forms::Runtime &runtime = closing->runtime();
+    if (WindowList::Count(runtime) == 0)
         return false;
-    const Form *first = WindowList::Item(0);
+    const Form *first = WindowList::Item(runtime, 0);
     return first == closing || !qobject_cast<const frmMain *>(first);
 }
 
@@ -119,16 +121,16 @@ QString runningDownloadsQuestion(qsizetype count)
 // Asks whether to end the downloads that still run; true when the program may end, with
 // every one of them cancelled. A stop request from the desktop waits for no one and asks
 // nothing.
-bool endRunningDownloads()
+bool endRunningDownloads(forms::Runtime &runtime)
 {
-    if (forms::sessionEnded())
+    if (runtime.sessionEnded())
         return true;
     QList<QPointer<Download>> running;
     for (Download *download : DownloadsWindow::running())
         running.append(download);
     if (running.isEmpty())
         return true;
-    if (!boxes().question(runningDownloadsQuestion(running.size()), QString()))
+    if (!runtime.ui.boxes().question(runningDownloadsQuestion(running.size()), QString()))
         return false;
     // One may have ended by itself while the box was open.
     for (const QPointer<Download> &download : running)
@@ -153,8 +155,8 @@ void frmMain::queryUnload(bool &cancel)
     if (closedAlong())
         return;
     QList<QPointer<Form>> along;
-    for (int i = WindowList::Count() - 1; i >= 1; --i)
-        along.append(WindowList::Item(i));
+    for (int i = WindowList::Count(runtime()) - 1; i >= 1; --i)
+        along.append(WindowList::Item(runtime(), i));
     for (const QPointer<Form> &window : along) {
         if (window && window != this && window->isLoaded() && !window->mayUnload()) {
             cancel = true;
@@ -168,16 +170,16 @@ void frmMain::Form_Unload(int &Cancel)
 {
     // Downloads still running keep the program unless the user lets them go.
     bool keep = false;
-    resumeEachStep({[&] { keep = closingEndsTheProgram(this) && !endRunningDownloads(); }});
+    resumeEachStep({[&] { keep = closingEndsTheProgram(this) && !endRunningDownloads(runtime()); }});
     if (keep) {
         Cancel = 1;
         return;
     }
     int n = 0;
-    resumeEachStep({[&] { n = WindowList::Count() - 1; }});
+    resumeEachStep({[&] { n = WindowList::Count(runtime()) - 1; }});
     for (int i = n; i >= 1; --i) {
         resumeEachStep({[&] {
-            Form *window = WindowList::Item(i);
+            Form *window = WindowList::Item(runtime(), i);
             if (window != this)
                 window->Unload();
         }});
@@ -212,14 +214,14 @@ void frmMain::Text1_KeyPress(int &KeyAscii)
 void frmMain::Command6_Click()
 {
     if (runToEnd([&] { WebBrowser1->GoBack(); }) != 0)
-        boxes().beep();
+        runtime().ui.boxes().beep();
 }
 
 // Failure handling: jump to the end, which beeps, as going back does.
 void frmMain::Forward_Key()
 {
     if (runToEnd([&] { WebBrowser1->GoForward(); }) != 0)
-        boxes().beep();
+        runtime().ui.boxes().beep();
 }
 
 void frmMain::Command7_Click()
@@ -261,7 +263,7 @@ void frmMain::offnen_Click()
         WebBrowser1->Navigate(fileName);
     });
     if (failure != 0)
-        boxes().messageBox(QStringLiteral("Fehler beim Öffnen der gewünschten Datei ") + QString::number(failure),
+        runtime().ui.boxes().messageBox(QStringLiteral("Fehler beim Öffnen der gewünschten Datei ") + QString::number(failure),
                         QStringLiteral("Fehler"), MsgIcon::Warning);
 }
 
@@ -291,7 +293,7 @@ void frmMain::mnuViewPermissions_Click()
     SitePermissions *answers = WebBrowser1->sitePermissions();
     if (!answers)
         fail(ErrObjectNotSet);
-    PermissionsDialog::open(*answers, this);
+    PermissionsDialog::open(*answers, runtime().ui.boxes(), this);
 }
 
 // The visits kept; an entry opens in this window.
@@ -359,7 +361,7 @@ void frmMain::WebBrowser1_DocumentComplete(const QString &URL)
 
 void frmMain::WebBrowser1_NavigateError(const QString &URL, int StatusCode)
 {
-    boxes().messageBox(QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen"),
+    runtime().ui.boxes().messageBox(QStringLiteral("Fehler beim Laden! Internetverbindung sowie Adresse überprüfen"),
                     QStringLiteral("Fehler"), MsgIcon::Error);
     ShowErrorPage(StatusCode, URL);
 }
@@ -369,7 +371,7 @@ WebEngine *frmMain::WebBrowser1_NewWindow2()
 {
     WebEngine *ppDisp = nullptr;
     runToEnd([&] {
-        auto *popup = new frmMain(m_disk, m_opener, m_history);
+        auto *popup = new frmMain(runtime(), m_disk, m_opener, m_history);
         popup->Load(); // reaching its engine loads the window
         ppDisp = popup->WebBrowser1;
         popup->setWindowTitle(QStringLiteral("Zarvo - neues Fenster"));
@@ -377,7 +379,7 @@ WebEngine *frmMain::WebBrowser1_NewWindow2()
         popup->mnuViewOptions->setEnabled(false);
         popup->Favoriten->setEnabled(false);
     });
-    boxes().beep();
+    runtime().ui.boxes().beep();
     return ppDisp;
 }
 

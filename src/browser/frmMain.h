@@ -34,7 +34,7 @@ public:
     // disk holds the start address file and the program's folder (with the help file); opener
     // makes the windows the buttons and menus open; history is where the window keeps the
     // pages it shows (none: it keeps none). Its pop-up windows get the same.
-    frmMain(const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history = nullptr);
+    frmMain(forms::Runtime &runtime, const core::FileLayer &disk, WindowOpener &opener, BrowsingHistory *history = nullptr);
 
     // The window's start address; empty until the load handler reads it.
     QString Startadresse;

@@ -30,7 +30,7 @@ constexpr auto clicked = &QAbstractButton::clicked;
 constexpr auto triggered = &QAction::triggered;
 
 // The status bar: the state of the page, the date, the time and the page's title.
-layout::Made statusBar(QWidget *parent)
+layout::Made statusBar(forms::Runtime &, QWidget *parent)
 {
     auto *bar = new StatusBar({{StatusBar::PanelKind::Text, 1440, true},
                                {StatusBar::PanelKind::Date, 1440, false},

@@ -55,13 +55,14 @@ QList<QKeySequence> BrowserTools::KeyRow::keys() const
     return standard ? keysFor(*standard, ours) : ours;
 }
 
-BrowserTools::BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressBox, TitlePlace title, Commands commands)
+BrowserTools::BrowserTools(QWidget *window, Boxes &boxes, WebEngine *engine, QWidget *addressBox, TitlePlace title,
+                           Commands commands)
     : QObject(window)
     , m_window(window)
     , m_engine(engine)
     , m_addressBox(addressBox)
     , m_zoom(new PageZoom(engine, std::move(title.read), std::move(title.write), this))
-    , m_questions(new SiteQuestions(engine, engine->sitePermissions(), this))
+    , m_questions(new SiteQuestions(engine, engine->sitePermissions(), boxes, this))
     , m_stop(std::move(commands.stop))
 {
     m_zoom->watchWheel(engine->widget());

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace zarvo {
 
+class Boxes;
 class PageZoom;
 class SiteQuestions;
 class WebEngine;
@@ -59,7 +60,9 @@ public:
     };
     static const QList<KeyRow> &keyTable();
 
-    BrowserTools(QWidget *window, WebEngine *engine, QWidget *addressBox, TitlePlace title, Commands commands);
+    // The sites' questions tell a failing store of answers through boxes.
+    BrowserTools(QWidget *window, Boxes &boxes, WebEngine *engine, QWidget *addressBox, TitlePlace title,
+                 Commands commands);
 
     // Ctrl+L (and F6): the address box, its text selected.
     void focusAddress();

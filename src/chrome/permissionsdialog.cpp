@@ -20,9 +20,10 @@ constexpr int kSiteRole = Qt::UserRole;
 constexpr int kFeatureRole = Qt::UserRole + 1;
 } // namespace
 
-PermissionsDialog::PermissionsDialog(SitePermissions &answers, QWidget *owner)
+PermissionsDialog::PermissionsDialog(SitePermissions &answers, Boxes &boxes, QWidget *owner)
     : QDialog(owner)
     , m_answers(answers)
+    , m_boxes(boxes)
 {
     setObjectName(QStringLiteral("PermissionsDialog"));
     setWindowTitle(kTitle);
@@ -63,7 +64,7 @@ PermissionsDialog::PermissionsDialog(SitePermissions &answers, QWidget *owner)
     fill();
 }
 
-PermissionsDialog *PermissionsDialog::open(SitePermissions &answers, QWidget *owner)
+PermissionsDialog *PermissionsDialog::open(SitePermissions &answers, Boxes &boxes, QWidget *owner)
 {
     if (auto *shown = owner ? owner->findChild<PermissionsDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr) {
         shown->fill();
@@ -72,10 +73,10 @@ PermissionsDialog *PermissionsDialog::open(SitePermissions &answers, QWidget *ow
         return shown;
     }
     const QString problem = answers.load();
-    auto *dialog = new PermissionsDialog(answers, owner);
+    auto *dialog = new PermissionsDialog(answers, boxes, owner);
     dialog->show();
     if (!problem.isEmpty())
-        boxes().messageBox(problem, kTitle, MsgIcon::Warning);
+        boxes.messageBox(problem, kTitle, MsgIcon::Warning);
     return dialog;
 }
 
@@ -103,7 +104,7 @@ void PermissionsDialog::removeSelected()
     const QString problem = m_answers.revoke(chosen);
     fill();
     if (!problem.isEmpty())
-        boxes().messageBox(problem, kTitle, MsgIcon::Warning);
+        m_boxes.messageBox(problem, kTitle, MsgIcon::Warning);
 }
 
 } // namespace zarvo

@@ -3,6 +3,8 @@
 // asked for, "Zugelassen" or "Abgelehnt"), with "Entfernen" for the selected ones (the site
 // asks again next time) and "Schließen". Modal to the window that opens it.
 
+#include "forms/ui.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -17,10 +19,11 @@ class PermissionsDialog final : public QDialog
 {
     Q_OBJECT
 public:
-    PermissionsDialog(SitePermissions &answers, QWidget *owner);
+    // A store that cannot be read or written is told in a box of boxes.
+    PermissionsDialog(SitePermissions &answers, Boxes &boxes, QWidget *owner);
 
     // Opens the dialog on answers over owner, or raises the one open there; returns it.
-    static PermissionsDialog *open(SitePermissions &answers, QWidget *owner);
+    static PermissionsDialog *open(SitePermissions &answers, Boxes &boxes, QWidget *owner);
 
     QTreeWidget *answerList;
     QLabel *emptyLabel;
@@ -32,6 +35,7 @@ public:
 
 private:
     SitePermissions &m_answers;
+    Boxes &m_boxes;
 };
 
 } // namespace zarvo

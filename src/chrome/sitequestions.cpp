@@ -19,10 +19,10 @@ namespace zarvo {
 namespace {
 const QString kTitle = QStringLiteral("Website-Berechtigungen");
 
-void tell(const QString &message)
+void tell(Boxes &boxes, const QString &message)
 {
     if (!message.isEmpty())
-        boxes().messageBox(message, kTitle, MsgIcon::Warning);
+        boxes.messageBox(message, kTitle, MsgIcon::Warning);
 }
 
 bool sameQuestion(const PermissionRequest *a, const PermissionRequest *b)
@@ -98,10 +98,11 @@ bool QuestionBar::isArmed() const
 
 const QString SiteQuestions::kSharingText = QStringLiteral("Bildschirm wird geteilt");
 
-SiteQuestions::SiteQuestions(WebEngine *engine, SitePermissions *answers, QObject *parent)
+SiteQuestions::SiteQuestions(WebEngine *engine, SitePermissions *answers, Boxes &boxes, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_answers(answers)
+    , m_boxes(boxes)
 {
     connect(engine, &WebEngine::permissionRequested, this, &SiteQuestions::take);
     connect(engine, &WebEngine::documentLeft, this, &SiteQuestions::documentLeft);
@@ -135,7 +136,7 @@ void SiteQuestions::take(PermissionRequest *request)
         return;
     }
     if (m_answers) {
-        tell(m_answers->load());
+        tell(m_boxes, m_answers->load());
         if (const auto kept = m_answers->answer(request->site().key(), request->feature())) {
             request->answer(*kept, true);
             return;
@@ -177,7 +178,7 @@ void SiteQuestions::answerShown(bool allowed, bool keep)
     // Told from the event loop, not inside the click on the bar, which may go with its window
     // while the box is open.
     if (!problem.isEmpty())
-        QTimer::singleShot(0, [problem] { tell(problem); });
+        QTimer::singleShot(0, [boxes = &m_boxes, problem] { tell(*boxes, problem); });
 }
 
 void SiteQuestions::showNext()

@@ -13,6 +13,8 @@
 // The questions belong to the page, not to a widget: shown over the page on the whole screen
 // while it is there, and back over the window's page after.
 
+#include "forms/ui.h"
+
 #include <QFrame>
 #include <QList>
 #include <QObject>
@@ -59,8 +61,9 @@ class SiteQuestions final : public QObject
 public:
     static const QString kSharingText; // "Bildschirm wird geteilt"
 
-    // answers may be null (nothing kept, every request asked).
-    SiteQuestions(WebEngine *engine, SitePermissions *answers, QObject *parent);
+    // answers may be null (nothing kept, every request asked). A store that cannot be read or
+    // written is told in a box of boxes.
+    SiteQuestions(WebEngine *engine, SitePermissions *answers, Boxes &boxes, QObject *parent);
     ~SiteQuestions() override;
 
     // How long a new question's buttons take no click: the double-click interval, at least 500 ms.
@@ -99,6 +102,7 @@ private:
 
     QPointer<WebEngine> m_engine;
     SitePermissions *m_answers;
+    Boxes &m_boxes;
     QList<QPointer<PermissionRequest>> m_queue; // the first is shown
     QPointer<QuestionBar> m_bar;
     QPointer<QLabel> m_sharing;

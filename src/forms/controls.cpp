@@ -127,15 +127,16 @@ void CommandButton::paintEvent(QPaintEvent *)
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
 }
 
-CommonDialog::CommonDialog(QWidget *owner)
+CommonDialog::CommonDialog(FileDialogs &dialogs, QWidget *owner)
     : QObject(owner)
+    , m_dialogs(dialogs)
     , m_owner(owner)
 {
 }
 
 void CommonDialog::ShowOpen()
 {
-    FileName = fileDialogs().openFileName(m_owner, FileName);
+    FileName = m_dialogs.openFileName(m_owner, FileName);
 }
 
 void CheckBox::paintEvent(QPaintEvent *event)

@@ -4,6 +4,8 @@
 // buttons and check boxes drawn as the original platform draws them, and the common dialog
 // component.
 
+#include "ui.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QProgressBar>
@@ -72,12 +74,13 @@ class CommonDialog : public QObject
 {
     Q_OBJECT
 public:
-    explicit CommonDialog(QWidget *owner);
+    CommonDialog(FileDialogs &dialogs, QWidget *owner);
 
     QString FileName;
     void ShowOpen();
 
 private:
+    FileDialogs &m_dialogs;
     QWidget *m_owner;
 };
 

@@ -16,23 +16,10 @@
 #include <vector>
 
 namespace zarvo {
-namespace {
 
-std::vector<Form *> &windows()
-{
-    return forms::Runtime::current().windows;
-}
-
-bool ended()
-{
-    return forms::Runtime::current().sessionEnded;
-}
-
-} // namespace
-
-
-Form::Form(QWidget *parent)
+Form::Form(forms::Runtime &runtime, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_runtime(&runtime)
     , m_client(new QWidget(this))
     , m_layout(new QVBoxLayout(this))
 {
@@ -45,9 +32,9 @@ Form::Form(QWidget *parent)
 Form::~Form()
 {
     // A window that outlives its runtime (deleted after the program's end) has left no list.
-    if (!forms::Runtime::find())
+    if (!m_runtime)
         return;
-    auto &list = windows();
+    auto &list = m_runtime->m_windows;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
@@ -83,12 +70,12 @@ void Form::Load()
 {
     if (m_loaded)
         return;
-    if (ended()) {
+    if (!m_runtime || m_runtime->sessionEnded()) {
         deleteLater();
         return;
     }
     m_loaded = true;
-    windows().push_back(this);
+    m_runtime->m_windows.push_back(this);
     Form_Load();
 }
 
@@ -120,7 +107,10 @@ void Form::ShowModal(QWidget *owner)
 
 bool Form::closedAlong() const
 {
-    return std::any_of(windows().begin(), windows().end(),
+    if (!m_runtime)
+        return false;
+    const std::vector<Form *> &list = m_runtime->windows();
+    return std::any_of(list.begin(), list.end(),
                        [this](const Form *other) { return other != this && other->isUnloading(); });
 }
 
@@ -133,13 +123,14 @@ bool Form::mayUnload()
 
 void Form::Unload()
 {
-    if (!m_loaded || m_unloading)
+    if (!m_loaded || m_unloading || !m_runtime)
         return;
-    const bool ask = !ended() && !closedAlong();
+    forms::Runtime &runtime = *m_runtime;
+    const bool ask = !runtime.sessionEnded() && !closedAlong();
     m_unloading = true;
     int cancel = 0;
     // A session that ended while the window asked closes it all the same.
-    if (ask && !mayUnload() && !ended())
+    if (ask && !mayUnload() && !runtime.sessionEnded())
         cancel = 1;
     if (!cancel)
         dispatch([&] { Form_Unload(cancel); });
@@ -147,14 +138,14 @@ void Form::Unload()
         m_unloading = false;
         return;
     }
-    auto &list = windows();
+    auto &list = runtime.m_windows;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     m_loaded = false;
     hide();
     emit unloaded();
     deleteLater();
-    if (list.empty() && forms::Runtime::current().onEmpty)
-        forms::Runtime::current().onEmpty();
+    if (list.empty() && runtime.m_onEmpty)
+        runtime.m_onEmpty();
 }
 
 void Form::Refresh()
@@ -194,83 +185,71 @@ void Form::closeEvent(QCloseEvent *event)
 }
 
 namespace WindowList {
-int Count()
+int Count(const forms::Runtime &runtime)
 {
-    return static_cast<int>(windows().size());
+    return static_cast<int>(runtime.windows().size());
 }
 
-Form *Item(int i)
+Form *Item(const forms::Runtime &runtime, int i)
 {
-    if (i < 0 || i >= Count())
+    if (i < 0 || i >= Count(runtime))
         fail(ErrSubscript);
-    return windows()[static_cast<size_t>(i)];
+    return runtime.windows()[static_cast<size_t>(i)];
 }
 } // namespace WindowList
 
 namespace forms {
-void setOnEmpty(std::function<void()> callback)
-{
-    Runtime::current().onEmpty = std::move(callback);
-}
+Runtime::Runtime() = default;
 
-void endSession()
+Runtime::~Runtime() = default;
+
+void Runtime::endSession()
 {
-    if (ended())
+    if (m_sessionEnded)
         return;
-    Runtime::current().sessionEnded = true;
+    m_sessionEnded = true;
     // The windows close once the handlers under way have returned (one whose box has just
     // closed, an engine callback): none of them finds its window gone under it.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            if (WindowList::Count() > 0)
-                dispatch([] { WindowList::Item(0)->Unload(); });
+        this,
+        [this] {
+            if (WindowList::Count(*this) > 0)
+                dispatch([this] { WindowList::Item(*this, 0)->Unload(); });
             // Windows that a nested close left behind close too, newest first, each asked once:
             // one that refused to close stays, and the loop still comes to its end.
-            for (int i = WindowList::Count() - 1; i >= 0; i = std::min(i - 1, WindowList::Count() - 1))
-                WindowList::Item(i)->Unload();
+            for (int i = WindowList::Count(*this) - 1; i >= 0; i = std::min(i - 1, WindowList::Count(*this) - 1))
+                WindowList::Item(*this, i)->Unload();
         },
         Qt::QueuedConnection);
 }
 
-bool sessionEnded()
+WebEngine *Runtime::createWebEngine(QWidget *parent)
 {
-    return ended();
-}
-
-void resumeSession()
-{
-    Runtime::current().sessionEnded = false;
-}
-} // namespace forms
-
-WebEngine *createWebEngine(QWidget *parent)
-{
-    forms::Runtime &runtime = forms::Runtime::current();
-    const WebEngineFactory &factory = runtime.engineFactory ? runtime.engineFactory : runtime.defaultEngineFactory;
+    const WebEngineFactory &factory = m_engineFactory ? m_engineFactory : m_defaultEngineFactory;
     if (!factory)
         fail(ErrObjectNotSet);
     WebEngine *engine = factory(parent);
-    engine->setFallbackNewWindowHandler([] {
-        const WebEngine::NewWindowHandler &handler = forms::Runtime::current().defaultNewWindow;
-        return handler ? handler() : nullptr;
+    // The engine may outlive the runtime (a window deleted after the program's end).
+    engine->setFallbackNewWindowHandler([runtime = QPointer<Runtime>(this)] {
+        return runtime && runtime->m_defaultNewWindow ? runtime->m_defaultNewWindow() : nullptr;
     });
     return engine;
 }
 
-void setWebEngineFactory(WebEngineFactory factory)
+void Runtime::setWebEngineFactory(WebEngineFactory factory)
 {
-    forms::Runtime::current().engineFactory = std::move(factory);
+    m_engineFactory = std::move(factory);
 }
 
-void setDefaultWebEngineFactory(WebEngineFactory factory)
+void Runtime::setDefaultWebEngineFactory(WebEngineFactory factory)
 {
-    forms::Runtime::current().defaultEngineFactory = std::move(factory);
+    m_defaultEngineFactory = std::move(factory);
 }
 
-void setDefaultNewWindowHandler(WebEngine::NewWindowHandler handler)
+void Runtime::setDefaultNewWindowHandler(WebEngine::NewWindowHandler handler)
 {
-    forms::Runtime::current().defaultNewWindow = std::move(handler);
+    m_defaultNewWindow = std::move(handler);
 }
+} // namespace forms
 
 } // namespace zarvo

@@ -4,7 +4,6 @@
 // box unloads too. Shared instances are created and loaded on first reference, afresh after
 // they were closed. When the last loaded window is unloaded, the program ends.
 
-#include "core/current.h"
 #include "engine/webengine.h"
 #include "ui.h"
 
@@ -20,12 +19,75 @@ class QVBoxLayout;
 
 namespace zarvo {
 
+class Form;
+
+namespace forms {
+// What the windows of one program share: the window list, the shared instances, the
+// session's state, the facilities every window asks (Ui) and how a window gets its engine. The
+// program's owner makes one and hands it to each window it makes, which hands it on to the
+// windows it makes in turn; a test that makes windows makes its own.
+class Runtime : public QObject
+{
+public:
+    Runtime();
+    ~Runtime() override;
+
+    UiFacilities ui;
+
+    // The loaded windows, oldest first.
+    const std::vector<Form *> &windows() const { return m_windows; }
+
+    // Called when the window list becomes empty (the program's end). Tests leave it unset.
+    void setOnEmpty(std::function<void()> callback) { m_onEmpty = std::move(callback); }
+
+    // The session ends (a stop request, a log-off): the windows close as the user's closing of
+    // the oldest one closes them, its unload handling closing the others newest first; any
+    // window left then closes too, newest first. They close once the handlers under way have
+    // returned (at the next turn of the event loop). From now on no window loads: one asked to
+    // load is disposed of instead, so that nothing a handler does once its box has closed keeps
+    // the program running. Tests that end several sessions in one process start the next with
+    // resumeSession().
+    void endSession();
+    bool sessionEnded() const { return m_sessionEnded; }
+    void resumeSession() { m_sessionEnded = false; }
+
+    // Makes the engine of a window with the factory installed, and gives it the program's
+    // handling of new-window requests. Fails with error 91 when there is no factory.
+    WebEngine *createWebEngine(QWidget *parent);
+    void setWebEngineFactory(WebEngineFactory factory); // an empty factory restores the default
+    // The program's own engine, set once at start.
+    void setDefaultWebEngineFactory(WebEngineFactory factory);
+    // The program's handling of new-window requests that a window does not handle itself.
+    void setDefaultNewWindowHandler(WebEngine::NewWindowHandler handler);
+
+    // The place of a window kind's shared instance (shared() below).
+    QPointer<Form> &sharedSlot(std::type_index kind) { return m_shared[kind]; }
+
+private:
+    friend class zarvo::Form;
+
+    std::vector<Form *> m_windows;
+    std::function<void()> m_onEmpty;
+    bool m_sessionEnded = false;
+    std::map<std::type_index, QPointer<Form>> m_shared;
+    // The engines of the windows: the program's own, and one a test installed in its place.
+    WebEngineFactory m_engineFactory;
+    WebEngineFactory m_defaultEngineFactory;
+    // What a window's engine does with a page's new-window request its window does not handle.
+    WebEngine::NewWindowHandler m_defaultNewWindow;
+};
+} // namespace forms
+
+
 class Form : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form(QWidget *parent = nullptr);
+    // The window belongs to runtime: it joins its list and asks its facilities.
+    explicit Form(forms::Runtime &runtime, QWidget *parent = nullptr);
     ~Form() override;
+
+    forms::Runtime &runtime() const { return *m_runtime; }
 
     // Joins the window list and runs Form_Load; does nothing when already loaded. Once the
     // session has ended, the window does not load but is disposed of.
@@ -76,6 +138,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // A window deleted after the program's end meets no runtime.
+    QPointer<forms::Runtime> m_runtime;
     QWidget *m_client;
     QVBoxLayout *m_layout;
     QMenuBar *m_menuBar = nullptr;
@@ -84,56 +148,21 @@ private:
 };
 
 namespace WindowList {
-int Count();
+int Count(const forms::Runtime &runtime);
 // The window at position i, oldest first; any other position fails with error 9.
-Form *Item(int i);
+Form *Item(const forms::Runtime &runtime, int i);
 } // namespace WindowList
 
 namespace forms {
-// Called when the window list becomes empty (the program's end). Tests leave it unset.
-void setOnEmpty(std::function<void()> callback);
-
-// The session ends (a stop request, a log-off): the windows close as the user's closing of the
-// oldest one closes them, its unload handling closing the others newest first; any window left
-// then closes too, newest first. They close once the handlers under way have returned (at the
-// next turn of the event loop). From now on no window loads: one asked to load is disposed of
-// instead, so that nothing a handler does once its box has closed keeps the program running.
-// Tests that end several sessions in one process start the next with resumeSession().
-void endSession();
-bool sessionEnded();
-void resumeSession();
-
-// What the windows of one program share: the window list, the shared instances, the
-// session's state, the facilities every window asks (Ui) and how a window gets its engine. The
-// program's owner makes one; a test that makes windows makes its own.
-// A current one: WindowList is the one list of loaded windows and a kind's name its one shared
-// instance, wherever a window names them.
-class Runtime : public core::Current<Runtime>
-{
-public:
-    static constexpr const char *kKind = "forms runtime";
-
-    std::vector<Form *> windows; // loaded, oldest first
-    std::function<void()> onEmpty;
-    bool sessionEnded = false;
-    // The shared instance of each window kind.
-    std::map<std::type_index, QPointer<Form>> shared;
-    UiFacilities ui;
-    // The engines of the windows: the program's own, and one a test installed in its place.
-    WebEngineFactory engineFactory;
-    WebEngineFactory defaultEngineFactory;
-    // What a window's engine does with a page's new-window request its window does not handle.
-    WebEngine::NewWindowHandler defaultNewWindow;
-};
-
 // The shared instance of a window kind: created (from args) and loaded on its first reference,
 // created afresh on the next reference after it was closed.
+// The instance is made on runtime, which is handed to its constructor first.
 template<class T, class... Args>
-T &shared(Args &&...args)
+T &shared(Runtime &runtime, Args &&...args)
 {
-    QPointer<Form> &slot = Runtime::current().shared[std::type_index(typeid(T))];
+    QPointer<Form> &slot = runtime.sharedSlot(std::type_index(typeid(T)));
     if (!slot || !slot->isLoaded() || slot->isUnloading()) {
-        slot = new T(std::forward<Args>(args)...);
+        slot = new T(runtime, std::forward<Args>(args)...);
         slot->Load();
     }
     return static_cast<T &>(*slot);
@@ -141,21 +170,11 @@ T &shared(Args &&...args)
 
 // The shared instance if it is loaded, else nullptr; creates nothing.
 template<class T>
-T *sharedIfLoaded()
+T *sharedIfLoaded(Runtime &runtime)
 {
-    auto &map = Runtime::current().shared;
-    const auto it = map.find(std::type_index(typeid(T)));
-    return it != map.end() && it->second && it->second->isLoaded() ? static_cast<T *>(it->second.data()) : nullptr;
+    const QPointer<Form> &slot = runtime.sharedSlot(std::type_index(typeid(T)));
+    return slot && slot->isLoaded() ? static_cast<T *>(slot.data()) : nullptr;
 }
 } // namespace forms
-
-// Makes the engine of a window with the factory installed, and gives it the program's handling
-// of new-window requests. Fails with error 91 when there is no factory.
-WebEngine *createWebEngine(QWidget *parent);
-void setWebEngineFactory(WebEngineFactory factory); // an empty factory restores the default
-// The program's own engine, set once at start.
-void setDefaultWebEngineFactory(WebEngineFactory factory);
-// The program's handling of new-window requests that a window does not handle itself.
-void setDefaultNewWindowHandler(WebEngine::NewWindowHandler handler);
 
 } // namespace zarvo

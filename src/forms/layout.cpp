@@ -125,7 +125,7 @@ static QWidget *createWidget(QWidget *parent, const Control &c)
     return nullptr;
 }
 
-Made progressBar(QWidget *parent)
+Made progressBar(forms::Runtime &, QWidget *parent)
 {
     auto *bar = new ProgressBar(parent);
     return {bar, bar};
@@ -136,13 +136,13 @@ void misfit(const QString &name)
     qFatal("Window table: the control \"%s\" does not fit its member or stands twice", qPrintable(name));
 }
 
-Made create(QWidget *parent, const Control &c)
+Made create(forms::Runtime &runtime, QWidget *parent, const Control &c)
 {
     Made m{nullptr, nullptr};
     if (c.kind == Kind::Custom) {
         if (!c.make)
             misfit(c.name);
-        m = c.make(parent);
+        m = c.make(runtime, parent);
     } else {
         m.widget = createWidget(parent, c);
         m.object = m.widget;

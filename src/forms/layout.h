@@ -33,7 +33,8 @@ struct Made
     QWidget *widget;
     QObject *object;
 };
-using Factory = Made (*)(QWidget *parent);
+// A factory gets the runtime of the window whose table it stands in.
+using Factory = Made (*)(forms::Runtime &runtime, QWidget *parent);
 
 struct FontSpec
 {
@@ -65,12 +66,12 @@ int bottomTwips(const QWidget *widget);
 
 // Factories of the custom kinds that more than one window uses.
 // The web engine: its member is the engine, the row places its view.
-inline Made engineView(QWidget *parent)
+inline Made engineView(forms::Runtime &runtime, QWidget *parent)
 {
-    WebEngine *engine = createWebEngine(parent);
+    WebEngine *engine = runtime.createWebEngine(parent);
     return {engine->widget(), engine};
 }
-Made progressBar(QWidget *parent); // a ProgressBar from 0 to 100 without its text
+Made progressBar(forms::Runtime &runtime, QWidget *parent); // a ProgressBar from 0 to 100 without its text
 
 QFont font(const FontSpec &spec);
 // The system's default dialog font: MS Sans Serif 8.25.
@@ -157,8 +158,9 @@ using Row = Bound<W, Control>;
 template<class W>
 using MenuRow = Bound<W, MenuItem>;
 
-// Creates one control as a child of parent and places it as its row says.
-Made create(QWidget *parent, const Control &row);
+// Creates one control as a child of parent and places it as its row says; a custom kind's
+// factory gets runtime.
+Made create(forms::Runtime &runtime, QWidget *parent, const Control &row);
 // Chains the focusable ones among widgets in the order given.
 void chainTabOrder(const std::vector<QWidget *> &widgets);
 void checkNamesUnique(const std::vector<QString> &names);
@@ -191,7 +193,7 @@ void make(W &window, QWidget *parent, const std::vector<Row<W>> &table)
     std::vector<QObject *> made;
     std::vector<QWidget *> widgets;
     for (const Control &row : table) {
-        const Made m = create(parent, row);
+        const Made m = create(window.runtime(), parent, row);
         made.push_back(m.object);
         widgets.push_back(m.widget);
     }

@@ -1,7 +1,6 @@
 #include "ui.h"
 
 #include "core/appinfo.h"
-#include "forms.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,17 +40,7 @@ QMessageBox::Icon toQt(MsgIcon icon)
 
 const QString kStopDialogs = QStringLiteral("Keine weiteren Dialoge von dieser Seite anzeigen");
 
-UiFacilities &state()
-{
-    return forms::Runtime::current().ui;
-}
-
-bool ended()
-{
-    return state().dialogsEnded;
-}
-
-int plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+int plainBox(const bool &ended, QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
              bool *stopFurther = nullptr)
 {
@@ -63,16 +52,16 @@ int plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
     const int answer = box.exec();
     // A box closed because the session ends asks the page for nothing more either.
     if (stopFurther)
-        *stopFurther = box.checkBox()->isChecked() || ended();
+        *stopFurther = box.checkBox()->isChecked() || ended;
     return answer;
 }
 
 // Once the session ended, a dialog does not open: it answers at once as if cancelled, and a
 // page asks for nothing more.
 template<class Result, class Show>
-Result unlessEnded(Result cancelled, Show show, bool *stopFurther = nullptr)
+Result unlessEnded(bool ended, Result cancelled, Show show, bool *stopFurther = nullptr)
 {
-    if (!ended())
+    if (!ended)
         return show();
     if (stopFurther)
         *stopFurther = true;
@@ -103,7 +92,7 @@ QString showOpen(QWidget *parent, const QString &fileName)
     return open->selectedFiles().constFirst();
 }
 
-std::optional<QString> showPrompt(QWidget *parent, const QString &origin, const QString &text,
+std::optional<QString> showPrompt(const bool &ended, QWidget *parent, const QString &origin, const QString &text,
                                   const QString &defaultValue, bool *stopFurther)
 {
     QDialog dialog(parent);
@@ -122,13 +111,13 @@ std::optional<QString> showPrompt(QWidget *parent, const QString &origin, const 
         column->addWidget(w);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (stopFurther)
-        *stopFurther = stop->isChecked() || ended();
+        *stopFurther = stop->isChecked() || ended;
     if (!accepted)
         return std::nullopt;
     return edit->text();
 }
 
-std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const QString &realm, bool proxy,
+std::optional<LoginAnswer> showLogin(const bool &ended, QWidget *parent, const QString &host, const QString &realm, bool proxy,
                                      bool *stopFurther)
 {
     QDialog dialog(parent);
@@ -156,7 +145,7 @@ std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const
     form->addRow(buttons);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (stopFurther)
-        *stopFurther = stop->isChecked() || ended();
+        *stopFurther = stop->isChecked() || ended;
     if (!accepted)
         return std::nullopt;
     return LoginAnswer{user->text(), password->text()};
@@ -164,7 +153,7 @@ std::optional<LoginAnswer> showLogin(QWidget *parent, const QString &host, const
 
 // A box with two buttons of its own; true for the first. The second is the default and the
 // answer of Esc, so that a hasty key never says yes.
-bool twoButtonBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+bool twoButtonBox(const bool &ended, QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                   const QString &yesText, const QString &noText, bool *stopFurther = nullptr)
 {
     QMessageBox box(icon, title.isEmpty() ? appinfo::title() : title, text, QMessageBox::NoButton, parent);
@@ -177,13 +166,13 @@ bool twoButtonBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
         box.setCheckBox(new QCheckBox(kStopDialogs, &box));
     box.exec();
     if (stopFurther)
-        *stopFurther = box.checkBox()->isChecked() || ended();
+        *stopFurther = box.checkBox()->isChecked() || ended;
     return box.clickedButton() == yes;
 }
 
-bool showCertificate(QWidget *parent, const QString &host, const QString &description)
+bool showCertificate(const bool &ended, QWidget *parent, const QString &host, const QString &description)
 {
-    return twoButtonBox(parent, QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
+    return twoButtonBox(ended, parent, QMessageBox::Warning, QStringLiteral("Sicherheitswarnung"),
                         QStringLiteral("Das Zertifikat von %1 ist nicht vertrauenswürdig:\n%2\n\n"
                                        "Die Verbindung ist nicht sicher. Trotzdem fortfahren?")
                             .arg(host, description),
@@ -220,119 +209,148 @@ std::optional<int> showClientCertificates(QWidget *parent, const QString &host, 
     return answer;
 }
 
+// The Qt facilities ask their owner's state whether the session has ended, at the time of
+// each call and again once a box has closed.
 class QtBoxes final : public Boxes
 {
 public:
+    explicit QtBoxes(const bool &ended)
+        : m_ended(ended)
+    {
+    }
+
     void messageBox(const QString &text, const QString &title, MsgIcon icon) override
     {
-        unlessEnded(0, [&] { return plainBox(nullptr, toQt(icon), title, text, QMessageBox::Ok, QMessageBox::Ok); });
+        unlessEnded(m_ended, 0, [&] {
+            return plainBox(m_ended, nullptr, toQt(icon), title, text, QMessageBox::Ok, QMessageBox::Ok);
+        });
     }
 
     bool question(const QString &text, const QString &title) override
     {
-        return unlessEnded(false, [&] {
-            return twoButtonBox(nullptr, QMessageBox::Question, title, text, QStringLiteral("Ja"),
+        return unlessEnded(m_ended, false, [&] {
+            return twoButtonBox(m_ended, nullptr, QMessageBox::Question, title, text, QStringLiteral("Ja"),
                                 QStringLiteral("Nein"));
         });
     }
 
     void beep() override { QApplication::beep(); }
+
+private:
+    const bool &m_ended;
 };
 
 class QtFileDialogs final : public FileDialogs
 {
 public:
+    explicit QtFileDialogs(const bool &ended)
+        : m_ended(ended)
+    {
+    }
+
     QString openFileName(QWidget *parent, const QString &fileName) override
     {
-        return unlessEnded(fileName, [&] { return showOpen(parent, fileName); });
+        return unlessEnded(m_ended, fileName, [&] { return showOpen(parent, fileName); });
     }
 
     QString saveFileName(QWidget *parent, const QString &suggestedPath) override
     {
-        return unlessEnded(QString(), [&] {
+        return unlessEnded(m_ended, QString(), [&] {
             return QFileDialog::getSaveFileName(parent, QStringLiteral("Datei speichern unter"), suggestedPath);
         });
     }
 
     bool printDialog(QWidget *parent, QPrinter *printer) override
     {
-        return unlessEnded(false, [&] {
+        return unlessEnded(m_ended, false, [&] {
             QPrintDialog dialog(printer, parent);
             return dialog.exec() == QDialog::Accepted;
         });
     }
+
+private:
+    const bool &m_ended;
 };
 
 class QtPageDialogs final : public PageDialogs
 {
 public:
+    explicit QtPageDialogs(const bool &ended)
+        : m_ended(ended)
+    {
+    }
+
     void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
     {
         const auto show = [&] {
-            return plainBox(parent, QMessageBox::Information, QStringLiteral("Meldung von ") + origin, text,
+            return plainBox(m_ended, parent, QMessageBox::Information, QStringLiteral("Meldung von ") + origin, text,
                             QMessageBox::Ok, QMessageBox::Ok, stopFurther);
         };
-        unlessEnded(0, show, stopFurther);
+        unlessEnded(m_ended, 0, show, stopFurther);
     }
 
     bool confirm(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
     {
         const auto show = [&] {
-            return plainBox(parent, QMessageBox::Question, QStringLiteral("Frage von ") + origin, text,
+            return plainBox(m_ended, parent, QMessageBox::Question, QStringLiteral("Frage von ") + origin, text,
                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, stopFurther)
                 == QMessageBox::Ok;
         };
-        return unlessEnded(false, show, stopFurther);
+        return unlessEnded(m_ended, false, show, stopFurther);
     }
 
     bool leavePage(QWidget *parent, bool *stopFurther) override
     {
         const auto show = [&] {
             const bool leave = twoButtonBox(
-                parent, QMessageBox::Question, QString(),
+                m_ended, parent, QMessageBox::Question, QString(),
                 QStringLiteral("Diese Seite verlassen? Eingegebene Daten gehen möglicherweise verloren."),
                 QStringLiteral("Verlassen"), QStringLiteral("Bleiben"), stopFurther);
-            return leave || ended(); // a box closed because the session ends keeps nothing
+            return leave || m_ended; // a box closed because the session ends keeps nothing
         };
-        return unlessEnded(true, show, stopFurther);
+        return unlessEnded(m_ended, true, show, stopFurther);
     }
 
     std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
                                   const QString &defaultValue, bool *stopFurther) override
     {
-        const auto show = [&] { return showPrompt(parent, origin, text, defaultValue, stopFurther); };
-        return unlessEnded(std::optional<QString>(), show, stopFurther);
+        const auto show = [&] { return showPrompt(m_ended, parent, origin, text, defaultValue, stopFurther); };
+        return unlessEnded(m_ended, std::optional<QString>(), show, stopFurther);
     }
 
     std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm, bool proxy,
                                      bool *stopFurther) override
     {
-        const auto show = [&] { return showLogin(parent, host, realm, proxy, stopFurther); };
-        return unlessEnded(std::optional<LoginAnswer>(), show, stopFurther);
+        const auto show = [&] { return showLogin(m_ended, parent, host, realm, proxy, stopFurther); };
+        return unlessEnded(m_ended, std::optional<LoginAnswer>(), show, stopFurther);
     }
 
     bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) override
     {
-        return unlessEnded(false, [&] { return showCertificate(parent, host, description); });
+        return unlessEnded(m_ended, false, [&] { return showCertificate(m_ended, parent, host, description); });
     }
 
     std::optional<int> chooseClientCertificate(QWidget *parent, const QString &host,
                                                const QStringList &subjects) override
     {
-        return unlessEnded(std::optional<int>(), [&] { return showClientCertificates(parent, host, subjects); });
+        return unlessEnded(m_ended, std::optional<int>(),
+                           [&] { return showClientCertificates(parent, host, subjects); });
     }
 
     void scriptError(QWidget *parent, const QString &source, int line, const QString &message) override
     {
-        unlessEnded(0, [&] {
+        unlessEnded(m_ended, 0, [&] {
             return plainBox(
-                parent, QMessageBox::Warning, QStringLiteral("Skriptfehler"),
+                m_ended, parent, QMessageBox::Warning, QStringLiteral("Skriptfehler"),
                 QStringLiteral("Auf dieser Seite ist ein Skriptfehler aufgetreten.\n\nZeile: %1\nFehler: %2\nQuelle: %3")
                     .arg(line)
                     .arg(message, source),
                 QMessageBox::Ok, QMessageBox::Ok);
         });
     }
+
+private:
+    const bool &m_ended;
 };
 
 class QtEventPump final : public EventPump
@@ -363,22 +381,17 @@ private:
     QElapsedTimer m_timer;
 };
 
-UiFacilities::Qt &qtUi()
-{
-    return *state().qt;
-}
-
-template<class Facility>
-Facility &facility(Facility &qt)
-{
-    Ui *installed = state().installed;
-    return installed ? static_cast<Facility &>(*installed) : qt;
-}
-
 } // namespace
 
 struct UiFacilities::Qt
 {
+    explicit Qt(const bool &ended)
+        : boxes(ended)
+        , fileDialogs(ended)
+        , pageDialogs(ended)
+    {
+    }
+
     QtBoxes boxes;
     QtFileDialogs fileDialogs;
     QtPageDialogs pageDialogs;
@@ -386,33 +399,106 @@ struct UiFacilities::Qt
     QtClock clock;
 };
 
+// What the accessors hand out: each call goes to the facility installed at its time.
+struct UiFacilities::Forwarding final : Ui
+{
+    explicit Forwarding(UiFacilities &owner)
+        : owner(owner)
+    {
+    }
+
+    template<class Facility>
+    Facility &to(Facility &qt)
+    {
+        return owner.m_installed ? static_cast<Facility &>(*owner.m_installed) : qt;
+    }
+    Boxes &boxes() { return to<Boxes>(owner.m_qt->boxes); }
+    FileDialogs &files() { return to<FileDialogs>(owner.m_qt->fileDialogs); }
+    PageDialogs &pages() { return to<PageDialogs>(owner.m_qt->pageDialogs); }
+
+    void messageBox(const QString &text, const QString &title, MsgIcon icon) override
+    {
+        boxes().messageBox(text, title, icon);
+    }
+    bool question(const QString &text, const QString &title) override { return boxes().question(text, title); }
+    void beep() override { boxes().beep(); }
+
+    QString openFileName(QWidget *parent, const QString &fileName) override
+    {
+        return files().openFileName(parent, fileName);
+    }
+    QString saveFileName(QWidget *parent, const QString &suggestedPath) override
+    {
+        return files().saveFileName(parent, suggestedPath);
+    }
+    bool printDialog(QWidget *parent, QPrinter *printer) override { return files().printDialog(parent, printer); }
+
+    void alert(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
+    {
+        pages().alert(parent, origin, text, stopFurther);
+    }
+    bool confirm(QWidget *parent, const QString &origin, const QString &text, bool *stopFurther) override
+    {
+        return pages().confirm(parent, origin, text, stopFurther);
+    }
+    bool leavePage(QWidget *parent, bool *stopFurther) override { return pages().leavePage(parent, stopFurther); }
+    std::optional<QString> prompt(QWidget *parent, const QString &origin, const QString &text,
+                                  const QString &defaultValue, bool *stopFurther) override
+    {
+        return pages().prompt(parent, origin, text, defaultValue, stopFurther);
+    }
+    std::optional<LoginAnswer> login(QWidget *parent, const QString &host, const QString &realm, bool proxy,
+                                     bool *stopFurther) override
+    {
+        return pages().login(parent, host, realm, proxy, stopFurther);
+    }
+    bool acceptCertificate(QWidget *parent, const QString &host, const QString &description) override
+    {
+        return pages().acceptCertificate(parent, host, description);
+    }
+    std::optional<int> chooseClientCertificate(QWidget *parent, const QString &host,
+                                               const QStringList &subjects) override
+    {
+        return pages().chooseClientCertificate(parent, host, subjects);
+    }
+    void scriptError(QWidget *parent, const QString &source, int line, const QString &message) override
+    {
+        pages().scriptError(parent, source, line, message);
+    }
+
+    void pumpEvents(int maxWaitMs) override { to<EventPump>(owner.m_qt->eventPump).pumpEvents(maxWaitMs); }
+    double clockSeconds() override { return to<Clock>(owner.m_qt->clock).clockSeconds(); }
+
+    UiFacilities &owner;
+};
+
 UiFacilities::UiFacilities()
-    : qt(std::make_unique<Qt>())
+    : m_qt(std::make_unique<Qt>(m_dialogsEnded))
+    , m_forwarding(std::make_unique<Forwarding>(*this))
 {
 }
 
 UiFacilities::~UiFacilities() = default;
 
-QtFacilities qtFacilities()
+QtFacilities UiFacilities::qtFacilities()
 {
-    UiFacilities::Qt &qt = qtUi();
-    return {qt.boxes, qt.fileDialogs, qt.pageDialogs, qt.eventPump, qt.clock};
+    return {m_qt->boxes, m_qt->fileDialogs, m_qt->pageDialogs, m_qt->eventPump, m_qt->clock};
 }
 
-Boxes &boxes() { return facility<Boxes>(qtUi().boxes); }
-FileDialogs &fileDialogs() { return facility<FileDialogs>(qtUi().fileDialogs); }
-PageDialogs &pageDialogs() { return facility<PageDialogs>(qtUi().pageDialogs); }
-EventPump &eventPump() { return facility<EventPump>(qtUi().eventPump); }
-Clock &monotonicClock() { return facility<Clock>(qtUi().clock); }
+Boxes &UiFacilities::boxes() { return *m_forwarding; }
+FileDialogs &UiFacilities::fileDialogs() { return *m_forwarding; }
+PageDialogs &UiFacilities::pageDialogs() { return *m_forwarding; }
+EventPump &UiFacilities::eventPump() { return *m_forwarding; }
+Clock &UiFacilities::monotonicClock() { return *m_forwarding; }
 
-void setUi(Ui *replacement)
+void UiFacilities::setUi(Ui *replacement)
 {
-    state().installed = replacement;
+    m_installed = replacement;
 }
 
-void endDialogs(bool end)
+void UiFacilities::endDialogs(bool end)
 {
-    state().dialogsEnded = end;
+    m_dialogsEnded = end;
     if (!end)
         return;
     // Each closes its own nested event loop; the handler that opened it goes on once control

@@ -95,32 +95,6 @@ class Ui : public Boxes, public FileDialogs, public PageDialogs, public EventPum
 {
 };
 
-// Each facility as installed: the Qt one unless a test installed another.
-Boxes &boxes();
-FileDialogs &fileDialogs();
-PageDialogs &pageDialogs();
-EventPump &eventPump();
-Clock &monotonicClock();
-
-// Installs one implementation of every facility (tests); nullptr returns to the Qt ones.
-void setUi(Ui *replacement);
-
-// The facilities of one program: the Qt ones, the one a test installed, and whether the session
-// has ended for dialogs. The window runtime (forms.h) holds them.
-class UiFacilities
-{
-public:
-    UiFacilities();
-    ~UiFacilities();
-    UiFacilities(const UiFacilities &) = delete;
-    UiFacilities &operator=(const UiFacilities &) = delete;
-
-    struct Qt;
-    std::unique_ptr<Qt> qt;
-    Ui *installed = nullptr;
-    bool dialogsEnded = false;
-};
-
 // The Qt implementation of each facility, for tests that want to forward to it.
 struct QtFacilities
 {
@@ -130,13 +104,47 @@ struct QtFacilities
     EventPump &eventPump;
     Clock &clock;
 };
-QtFacilities qtFacilities();
 
-// The session ends (a stop request, a log-off): every dialog of the Qt implementation that is
-// open closes as if cancelled (message boxes, the common dialogs, the engine's page dialogs,
-// and open menus), and none opens any more: each answers at once as if cancelled. So no
-// handler waits for a user who is gone. Tests that end several sessions in one process call
-// it with false to let dialogs show again.
-void endDialogs(bool ended = true);
+// The facilities of one program: the Qt ones, the one a test installed, and whether the session
+// has ended for dialogs. The window runtime (forms.h) holds them; objects that ask the user are
+// handed the facility they use.
+class UiFacilities
+{
+public:
+    UiFacilities();
+    ~UiFacilities();
+    UiFacilities(const UiFacilities &) = delete;
+    UiFacilities &operator=(const UiFacilities &) = delete;
+
+    // Each facility as installed: the Qt one unless a test installed another. The reference
+    // stays good for the facilities' life and follows what is installed at the time of a call,
+    // so an object may keep it.
+    Boxes &boxes();
+    FileDialogs &fileDialogs();
+    PageDialogs &pageDialogs();
+    EventPump &eventPump();
+    Clock &monotonicClock();
+
+    // Installs one implementation of every facility (tests); nullptr returns to the Qt ones.
+    void setUi(Ui *replacement);
+    QtFacilities qtFacilities();
+
+    // The session ends (a stop request, a log-off): every dialog of the Qt implementation that
+    // is open closes as if cancelled (message boxes, the common dialogs, the engine's page
+    // dialogs, and open menus), and none opens any more: each answers at once as if cancelled.
+    // So no handler waits for a user who is gone. Tests that end several sessions in one
+    // process call it with false to let dialogs show again.
+    void endDialogs(bool ended = true);
+    bool dialogsEnded() const { return m_dialogsEnded; }
+
+    struct Qt;
+    struct Forwarding;
+
+private:
+    Ui *m_installed = nullptr;
+    bool m_dialogsEnded = false;
+    std::unique_ptr<Qt> m_qt;
+    std::unique_ptr<Forwarding> m_forwarding;
+};
 
 } // namespace zarvo

@@ -49,13 +49,13 @@ private:
     QColor m_color;
 };
 
-layout::Made whiteLine(QWidget *parent)
+layout::Made whiteLine(forms::Runtime &, QWidget *parent)
 {
     auto *line = new LineShape(parent, QColor(255, 255, 255));
     return {line, line};
 }
 
-layout::Made greyLine(QWidget *parent)
+layout::Made greyLine(forms::Runtime &, QWidget *parent)
 {
     auto *line = new LineShape(parent, QColor(128, 128, 128));
     return {line, line};
@@ -138,8 +138,9 @@ const std::vector<Row> &frmAbout1::controlTable()
     return table;
 }
 
-frmAbout1::frmAbout1(registry::Registry &registry, Launcher &launcher)
-    : m_registry(registry)
+frmAbout1::frmAbout1(forms::Runtime &runtime, registry::Registry &registry, Launcher &launcher)
+    : Form(runtime)
+    , m_registry(registry)
     , m_launcher(launcher)
 {
     setObjectName(QStringLiteral("frmAbout1"));
@@ -207,7 +208,7 @@ void frmAbout1::StartSysInfo()
         started = true;
     });
     if (!started)
-        boxes().messageBox(kUnavailable, appinfo::title(), MsgIcon::None);
+        runtime().ui.boxes().messageBox(kUnavailable, appinfo::title(), MsgIcon::None);
 }
 
 // The failure for a value of zero bytes goes to the caller.

@@ -23,7 +23,7 @@ class frmAbout1 : public Form
     Q_OBJECT
 public:
     // registry names the information tool, launcher starts it.
-    frmAbout1(registry::Registry &registry, Launcher &launcher);
+    frmAbout1(forms::Runtime &runtime, registry::Registry &registry, Launcher &launcher);
 
     QLabel *picIcon = nullptr;
     QLabel *lblTitle = nullptr;

@@ -9,8 +9,9 @@
 
 namespace zarvo {
 
-QtEngineContext::QtEngineContext(const core::FileLayer &disk)
+QtEngineContext::QtEngineContext(const core::FileLayer &disk, EngineUi ui)
     : m_disk(disk)
+    , m_ui(std::move(ui))
     , m_sitePermissions(disk)
 {
     m_sitePermissions.setRevokedHandler([this](const SitePermissions::Entry &entry) { forget(entry); });
@@ -44,7 +45,7 @@ QWebEngineProfile *QtEngineContext::profile()
 {
     if (!m_profile) {
         m_profileLock = std::make_unique<QLockFile>(engineprofile::lockFileName());
-        m_profile = engineprofile::create(*m_profileLock, m_inlinePages, m_downloads);
+        m_profile = engineprofile::create(*m_profileLock, m_inlinePages, m_downloads, m_ui.fileDialogs);
         // A private profile keeps the answers in memory only.
         if (!m_profile->isOffTheRecord() && !m_profile->persistentStoragePath().isEmpty())
             m_sitePermissions.setFileName(QDir(m_profile->persistentStoragePath()).filePath(

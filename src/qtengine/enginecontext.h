@@ -10,9 +10,12 @@
 #include "inlinepages.h"
 #include "notifications.h"
 
+#include "forms/ui.h"
+
 #include <QList>
 #include <QLockFile>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QWebEngineProfile;
@@ -21,11 +24,22 @@ namespace zarvo {
 
 class QtEnginePage;
 
+// What the engines ask of the user interface: the page's own dialogs, the print and save
+// dialogs, and whether the session has ended (a closing page is then asked nothing). Each must
+// outlive the context.
+struct EngineUi
+{
+    PageDialogs &pageDialogs;
+    FileDialogs &fileDialogs;
+    std::function<bool()> sessionEnded;
+};
+
 class QtEngineContext
 {
 public:
-    // The profile's files and the program's own are read and written through disk.
-    explicit QtEngineContext(const core::FileLayer &disk);
+    // The profile's files and the program's own are read and written through disk; the pages
+    // ask the user through ui.
+    QtEngineContext(const core::FileLayer &disk, EngineUi ui);
     ~QtEngineContext();
     QtEngineContext(const QtEngineContext &) = delete;
     QtEngineContext &operator=(const QtEngineContext &) = delete;
@@ -44,11 +58,13 @@ public:
     // Where the profile's notifications go.
     Notifications &notifications() { return m_notifications; }
     const core::FileLayer &disk() const { return m_disk; }
+    const EngineUi &ui() const { return m_ui; }
 
 private:
     void forget(const SitePermissions::Entry &entry);
 
     const core::FileLayer &m_disk;
+    EngineUi m_ui;
     InlinePages m_inlinePages;
     DownloadPolicy m_downloads;
     SitePermissions m_sitePermissions;

@@ -41,18 +41,19 @@ QString subjectText(const QSslCertificate &certificate)
 
 } // namespace
 
-std::optional<int> answerClientCertificate(const ClientCertificateRequest &request)
+std::optional<int> answerClientCertificate(PageDialogs &dialogs, const ClientCertificateRequest &request)
 {
     if (!request.pageOpen || request.silent)
         return std::nullopt;
-    const std::optional<int> chosen = pageDialogs().chooseClientCertificate(request.view, request.host, request.subjects);
+    const std::optional<int> chosen = dialogs.chooseClientCertificate(request.view, request.host, request.subjects);
     if (!chosen || *chosen < 0 || *chosen >= request.subjects.size())
         return std::nullopt;
     return chosen;
 }
 
-QtEnginePage::QtEnginePage(QWebEngineProfile *profile, QObject *parent)
+QtEnginePage::QtEnginePage(QWebEngineProfile *profile, PageDialogs &dialogs, QObject *parent)
     : QWebEnginePage(profile, parent)
+    , m_dialogs(dialogs)
     , m_permissions(new PagePermissions(this))
 {
     connect(this, &QWebEnginePage::certificateError, this, &QtEnginePage::askCertificate);
@@ -97,14 +98,14 @@ QWidget *QtEnginePage::view() const
 void QtEnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
 {
     if (dialogsAllowed())
-        pageDialogs().alert(view(), origin(securityOrigin), msg, &m_dialogsStopped);
+        m_dialogs.alert(view(), origin(securityOrigin), msg, &m_dialogsStopped);
 }
 
 bool QtEnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
     if (isLeaveQuestion(msg))
         return askToLeave();
-    return dialogsAllowed() && pageDialogs().confirm(view(), origin(securityOrigin), msg, &m_dialogsStopped);
+    return dialogsAllowed() && m_dialogs.confirm(view(), origin(securityOrigin), msg, &m_dialogsStopped);
 }
 
 // A silent page, or one whose dialogs the user has stopped, is left without asking. The page
@@ -117,7 +118,7 @@ bool QtEnginePage::askToLeave()
     if (dialogsAllowed()) {
         emit leaveAsked();
         bool stop = false;
-        leave = pageDialogs().leavePage(view(), &stop);
+        leave = m_dialogs.leavePage(view(), &stop);
         if (self && stop)
             m_dialogsStopped = true;
     }
@@ -131,7 +132,7 @@ bool QtEnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &m
 {
     if (!dialogsAllowed())
         return false;
-    const auto answer = pageDialogs().prompt(view(), origin(securityOrigin), msg, defaultValue, &m_dialogsStopped);
+    const auto answer = m_dialogs.prompt(view(), origin(securityOrigin), msg, defaultValue, &m_dialogsStopped);
     if (!answer)
         return false;
     *result = *answer;
@@ -150,7 +151,7 @@ void QtEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
     QPointer<QtEnginePage> self(this);
     QTimer::singleShot(0, this, [self, message, lineNumber, sourceID] {
         if (self)
-            pageDialogs().scriptError(self->view(), sourceID, lineNumber, message);
+            self->m_dialogs.scriptError(self->view(), sourceID, lineNumber, message);
     });
 }
 
@@ -170,7 +171,7 @@ void QtEnginePage::askCertificate(const QWebEngineCertificateError &error)
             copy.rejectCertificate();
             return;
         }
-        if (pageDialogs().acceptCertificate(self->view(), copy.url().host(), copy.description()))
+        if (self->m_dialogs.acceptCertificate(self->view(), copy.url().host(), copy.description()))
             copy.acceptCertificate();
         else
             copy.rejectCertificate();
@@ -186,7 +187,7 @@ void QtEnginePage::askClientCertificate(QWebEngineClientCertificateSelection sel
     // Answered from the event loop, not inside the engine's callback; without a context object,
     // so that the server gets its answer even when the page has gone meanwhile.
     QPointer<QtEnginePage> self(this);
-    QTimer::singleShot(0, [self, selection]() mutable {
+    QTimer::singleShot(0, [self, dialogs = &m_dialogs, selection]() mutable {
         const QList<QSslCertificate> offered = selection.certificates();
         ClientCertificateRequest request;
         request.pageOpen = !self.isNull();
@@ -195,7 +196,7 @@ void QtEnginePage::askClientCertificate(QWebEngineClientCertificateSelection sel
         request.host = selection.host().host();
         for (const QSslCertificate &certificate : offered)
             request.subjects.append(subjectText(certificate));
-        const std::optional<int> chosen = answerClientCertificate(request);
+        const std::optional<int> chosen = answerClientCertificate(*dialogs, request);
         // A window closed while the user chose takes its page along: the server gets none.
         if (chosen && self)
             selection.select(offered.at(*chosen));
@@ -212,7 +213,7 @@ void QtEnginePage::askLogin(const QUrl &url, QAuthenticator *auth, const QString
         *auth = QAuthenticator(); // cancels the request
         return;
     }
-    const auto answer = pageDialogs().login(view(), proxyHost.isEmpty() ? url.host() : proxyHost, auth->realm(),
+    const auto answer = m_dialogs.login(view(), proxyHost.isEmpty() ? url.host() : proxyHost, auth->realm(),
                                             proxy, &m_dialogsStopped);
     if (!answer) {
         *auth = QAuthenticator();

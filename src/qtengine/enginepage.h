@@ -12,6 +12,7 @@ class QWebEngineClientCertificateSelection;
 
 namespace zarvo {
 
+class PageDialogs;
 class PagePermissions;
 
 // A server asks for a certificate of the user's.
@@ -25,13 +26,14 @@ struct ClientCertificateRequest
 };
 // The position of the certificate the server gets, or nullopt for none. A silent page asks
 // nothing and sends none, and so does a page that is gone by the time it could ask.
-std::optional<int> answerClientCertificate(const ClientCertificateRequest &request);
+std::optional<int> answerClientCertificate(PageDialogs &dialogs, const ClientCertificateRequest &request);
 
 class QtEnginePage final : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    QtEnginePage(QWebEngineProfile *profile, QObject *parent);
+    // The page's dialogs are shown through dialogs, which outlives the page.
+    QtEnginePage(QWebEngineProfile *profile, PageDialogs &dialogs, QObject *parent);
     ~QtEnginePage() override;
 
     // Silent keeps every dialog of the page away.
@@ -72,6 +74,7 @@ private:
     bool m_silent = false;
     bool m_dialogsStopped = false; // the user asked for no further dialogs of this page
     bool m_reportedScriptError = false;
+    PageDialogs &m_dialogs;
     PagePermissions *m_permissions;
 };
 

@@ -35,7 +35,7 @@ QString lockFileName()
 }
 
 std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHandler &inlinePages,
-                                          const DownloadPolicy &policy)
+                                          const DownloadPolicy &policy, FileDialogs &dialogs)
 {
     const QString storage = storagePath();
     QDir().mkpath(storage);
@@ -57,7 +57,7 @@ std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHa
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty())
         p->setDownloadPath(downloads);
-    QObject::connect(p.get(), &QWebEngineProfile::downloadRequested, p.get(), [&policy](QWebEngineDownloadRequest *download) {
+    QObject::connect(p.get(), &QWebEngineProfile::downloadRequested, p.get(), [&policy, &dialogs](QWebEngineDownloadRequest *download) {
         QWidget *parent = nullptr;
         if (auto *page = qobject_cast<QWebEnginePage *>(download->page()))
             parent = QWebEngineView::forPage(page);
@@ -67,7 +67,7 @@ std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHa
         if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
             name = QStringLiteral("download");
         const QString suggested = QDir(download->downloadDirectory()).filePath(name);
-        const QString target = fileDialogs().saveFileName(parent, suggested);
+        const QString target = dialogs.saveFileName(parent, suggested);
         if (target.isEmpty()) {
             download->cancel();
             return;

@@ -17,13 +17,17 @@ class FileLayer;
 class QWebEngineProfile;
 class QWebEngineUrlSchemeHandler;
 
+namespace zarvo {
+class FileDialogs;
+}
+
 namespace zarvo::engineprofile {
 
 // A new profile that serves inline pages through inlinePages. lock is taken for the stored
 // profile; when another instance holds it, the profile is a private one.
-// Its downloads follow policy, which must outlive it.
+// Its downloads follow policy and ask where to save through dialogs; both must outlive it.
 std::unique_ptr<QWebEngineProfile> create(QLockFile &lock, QWebEngineUrlSchemeHandler &inlinePages,
-                                          const DownloadPolicy &policy);
+                                          const DownloadPolicy &policy, FileDialogs &dialogs);
 // The lock file that guards the stored profile.
 QString lockFileName();
 

@@ -1,7 +1,6 @@
 #include "pageclose.h"
 
 #include "enginepage.h"
-#include "forms/forms.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,9 +10,9 @@
 
 namespace zarvo::pageclose {
 
-bool ask(QtEnginePage &page)
+bool ask(QtEnginePage &page, const std::function<bool()> &sessionEnded)
 {
-    if (forms::sessionEnded() || page.url().isEmpty())
+    if (sessionEnded() || page.url().isEmpty())
         return true;
     const QPointer<QtEnginePage> alive(&page);
     enum class Answer { None, Close, Stay } answer = Answer::None;
@@ -37,7 +36,7 @@ bool ask(QtEnginePage &page)
     });
     page.triggerAction(QWebEnginePage::RequestClose);
     // Clicks and keys wait until the page has answered; the end of the session does not.
-    while (answer == Answer::None && alive && !deadline.hasExpired() && !forms::sessionEnded()) {
+    while (answer == Answer::None && alive && !deadline.hasExpired() && !sessionEnded()) {
         QTimer wake;
         wake.setSingleShot(true);
         wake.start(50);

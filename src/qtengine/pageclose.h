@@ -5,6 +5,8 @@
 // leave question tells instead. The wait is bounded: the engine answers for a page that hangs
 // after about a second; a page that never answers at all may close after kMostWaitMs.
 
+#include <functional>
+
 namespace zarvo {
 
 class QtEnginePage;
@@ -14,8 +16,8 @@ namespace pageclose {
 constexpr int kMostWaitMs = 5000; // without an answer, counted afresh after the user's
 
 // True when the page may close. Nothing is asked of a page that has loaded nothing, nor once
-// the session has ended.
-bool ask(QtEnginePage &page);
+// the session has ended (sessionEnded, asked again while the page is waited for).
+bool ask(QtEnginePage &page, const std::function<bool()> &sessionEnded);
 
 } // namespace pageclose
 } // namespace zarvo

@@ -14,8 +14,9 @@ namespace {
 constexpr int kPrintEndWaitMs = 30000;
 } // namespace
 
-EnginePrinting::EnginePrinting(QWebEngineView *view, QObject *parent)
+EnginePrinting::EnginePrinting(QWebEngineView *view, FileDialogs &dialogs, QObject *parent)
     : QObject(parent)
+    , m_dialogs(dialogs)
     , m_view(view)
 {
 }
@@ -28,7 +29,7 @@ void EnginePrinting::print(const QString &docName, bool askUser)
         fail(ErrObjectNotSet);
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(docName);
-    if (askUser && !fileDialogs().printDialog(m_view, printer.get()))
+    if (askUser && !m_dialogs.printDialog(m_view, printer.get()))
         return;
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
         // A PDF file chosen in the dialog gets the engine's own PDF, with real text in it,

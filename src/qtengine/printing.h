@@ -11,10 +11,13 @@ class QWebEngineView;
 
 namespace zarvo {
 
+class FileDialogs;
+
 class EnginePrinting final : public QObject
 {
 public:
-    EnginePrinting(QWebEngineView *view, QObject *parent);
+    // The print dialog is shown through dialogs, which outlives the printing.
+    EnginePrinting(QWebEngineView *view, FileDialogs &dialogs, QObject *parent);
     ~EnginePrinting() override;
 
     // Prints the view's page under docName; askUser shows the print dialog first.
@@ -26,6 +29,7 @@ public:
     void release();
 
 private:
+    FileDialogs &m_dialogs;
     QPointer<QWebEngineView> m_view; // a sibling in the window: Qt may delete it first
     std::unique_ptr<QPrinter> m_printer; // the printer while the view prints on it
 };

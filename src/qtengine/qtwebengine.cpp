@@ -52,13 +52,14 @@ private:
 QtWebEngine::QtWebEngine(QtEngineContext &context, QWidget *parent)
     : WebEngine(parent)
     , m_view(new EngineView(this, parent))
-    , m_page(new QtEnginePage(context.profile(), this))
+    , m_page(new QtEnginePage(context.profile(), context.ui().pageDialogs, this))
     , m_inlinePages(context.inlinePages())
     , m_load(new LoadState(m_page, m_inlinePages, this))
-    , m_printing(new EnginePrinting(m_view, this))
+    , m_printing(new EnginePrinting(m_view, context.ui().fileDialogs, this))
     , m_fullScreen(new EngineFullScreen(m_page, m_view, this))
     , m_sitePermissions(&context.sitePermissions())
     , m_disk(context.disk())
+    , m_sessionEnded(context.ui().sessionEnded)
 {
     QWebEngineSettings *s = m_page->settings();
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true); // until a window handles failures
@@ -287,7 +288,7 @@ void QtWebEngine::findText(const QString &text, bool backward, bool caseSensitiv
 
 bool QtWebEngine::mayClose()
 {
-    return !m_page || m_page->silent() || pageclose::ask(*m_page);
+    return !m_page || m_page->silent() || pageclose::ask(*m_page, m_sessionEnded);
 }
 
 bool QtWebEngine::isFullScreen() const

@@ -8,6 +8,7 @@
 #include "inlinepages.h"
 
 #include <QPointer>
+#include <functional>
 #include <QWebEngineView>
 
 class QWebEnginePage;
@@ -80,6 +81,7 @@ private:
     EngineFullScreen *m_fullScreen;
     SitePermissions *m_sitePermissions;
     const core::FileLayer &m_disk; // the home page's fallback lives in the program's folder
+    std::function<bool()> m_sessionEnded;
 };
 
 } // namespace zarvo

@@ -35,7 +35,7 @@ constexpr int kTimerIntervalMs = 5;
 
 const QString kBusyCaption = QStringLiteral("Bearbeiten...");
 
-layout::Made toolbar(QWidget *parent)
+layout::Made toolbar(forms::Runtime &, QWidget *parent)
 {
     auto *bar = new QToolBar(parent);
     bar->setMovable(false);
@@ -119,8 +119,9 @@ const std::vector<Row> &frmBrowser::addressTable()
     return table;
 }
 
-frmBrowser::frmBrowser(BrowsingHistory *history)
-    : m_history(history)
+frmBrowser::frmBrowser(forms::Runtime &runtime, BrowsingHistory *history)
+    : Form(runtime)
+    , m_history(history)
 {
     setObjectName(QStringLiteral("frmBrowser"));
     setWindowTitle(QString());
@@ -144,7 +145,7 @@ frmBrowser::frmBrowser(BrowsingHistory *history)
     auto press = [this](const char *key) {
         return [this, key] { tbToolBar_ButtonClick(Buttons(QString::fromLatin1(key))); };
     };
-    tools = new BrowserTools(this, brwWebBrowser, cboAddress,
+    tools = new BrowserTools(this, runtime.ui.boxes(), brwWebBrowser, cboAddress,
                              {[this] { return windowTitle(); }, [this](const QString &text) { setWindowTitle(text); }},
                              {press("Refresh"), press("Back"), press("Forward"), press("Home"), press("Stop")});
     if (m_history) {

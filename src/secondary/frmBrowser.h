@@ -26,7 +26,7 @@ class frmBrowser : public Form
     Q_OBJECT
 public:
     // history: where the window keeps the pages it shows (none: it keeps none).
-    explicit frmBrowser(BrowsingHistory *history = nullptr);
+    explicit frmBrowser(forms::Runtime &runtime, BrowsingHistory *history = nullptr);
 
     // The address the window opens when it loads; read once by the load handler, so it must be
     // set before the window is loaded.

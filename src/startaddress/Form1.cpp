@@ -46,8 +46,9 @@ const std::vector<Row> &Form1::controlTable()
     return table;
 }
 
-Form1::Form1(const core::FileLayer &disk)
-    : m_startAddressFile(disk)
+Form1::Form1(forms::Runtime &runtime, const core::FileLayer &disk)
+    : Form(runtime)
+    , m_startAddressFile(disk)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Startadresse ändern"));
@@ -65,16 +66,16 @@ void Form1::Command1_Click()
     QPointer<Form1> self(this);
     const int failure = runToEnd([&] {
         if (Text1->text().isEmpty()) {
-            boxes().messageBox(QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken"),
+            runtime().ui.boxes().messageBox(QStringLiteral("Bitte eine Adresse eingeben oder auf Abbrechen klicken"),
                             QStringLiteral("Achtung"), MsgIcon::Warning);
             return;
         }
         const QString address = Text1->text();
         if (!m_startAddressFile.SaveStartAddress(address)) {
-            boxes().messageBox(QStringLiteral("Speichern fehlgeschlagen!"), QStringLiteral("Fehler"), MsgIcon::Error);
+            runtime().ui.boxes().messageBox(QStringLiteral("Speichern fehlgeschlagen!"), QStringLiteral("Fehler"), MsgIcon::Error);
             return;
         }
-        boxes().messageBox(QStringLiteral("Einstellungen gespeichert. Änderung möglicherweise erst nach einem "
+        runtime().ui.boxes().messageBox(QStringLiteral("Einstellungen gespeichert. Änderung möglicherweise erst nach einem "
                                        "Browser-Neustart aktiv"),
                         QStringLiteral("Adresse geändert."), MsgIcon::Information);
         // The box waits for the user; the dialog may have been closed meanwhile.
@@ -87,7 +88,7 @@ void Form1::Command1_Click()
             self->Unload();
     });
     if (failure != 0)
-        boxes().messageBox(QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ") + QString::number(failure),
+        runtime().ui.boxes().messageBox(QStringLiteral("Fehler ist aufgetreten: Fehlernummer: ") + QString::number(failure),
                         QStringLiteral("Fehler!"), MsgIcon::Error);
 }
 

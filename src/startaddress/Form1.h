@@ -20,7 +20,7 @@ class Form1 : public Form
     Q_OBJECT
 public:
     // The start address file is written through disk.
-    explicit Form1(const core::FileLayer &disk);
+    Form1(forms::Runtime &runtime, const core::FileLayer &disk);
     // The address of the page the main window showed when the dialog was last opened.
     QString Tag;
 

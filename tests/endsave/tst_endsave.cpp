@@ -34,9 +34,19 @@
 using namespace zarvo;
 using namespace zarvo::test;
 
+namespace zarvo::test {
+// The program of the run on the program side, and its window runtime.
+Program *g_program = nullptr;
+inline forms::Runtime &runtime()
+{
+    return g_program->runtime();
+}
+} // namespace zarvo::test
+
 namespace {
 
 // ---- The program side -------------------------------------------------------------------
+
 
 [[noreturn]] void giveUp(const char *what)
 {
@@ -89,16 +99,17 @@ int programMain(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     zarvo::Program program(app);
+    test::g_program = &program;
     RecordingUi ui;
-    forms::setOnEmpty([] { QCoreApplication::quit(); });
-    application::closeWindowsOnTermination();
+    test::runtime().setOnEmpty([] { QCoreApplication::quit(); });
+    application::closeWindowsOnTermination(test::runtime());
 
-    auto *main = new frmMain(program.disk(), program.windowOpener());
+    auto *main = new frmMain(test::runtime(), program.disk(), program.windowOpener());
     Module1::setMainWindow(main);
     main->Load();
     main->Show();
     QTimer::singleShot(0, main, [main] { runCase(main); });
-    const int result = WindowList::Count() == 0 ? 0 : app.exec();
+    const int result = WindowList::Count(test::runtime()) == 0 ? 0 : app.exec();
     program.tearDown();
     return result;
 }

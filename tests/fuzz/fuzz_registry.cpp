@@ -70,7 +70,7 @@ frmAbout1 &aboutDialog()
         static char name[] = "fuzz_registry";
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);
-        return new frmAbout1(store(), *new ProcessLauncher); // only its registry lookup runs
+        return new frmAbout1(*new forms::Runtime, store(), *new ProcessLauncher); // only its registry lookup runs
     }();
     return *about;
 }

@@ -2,6 +2,7 @@
 // The about dialog shown modally, and a test's look at it while it is open.
 
 #include "forms/forms.h"
+#include "support/runtime.h"
 #include "info/frmAbout1.h"
 #include "support/eventwait.h"
 
@@ -17,9 +18,9 @@ namespace zarvo::test {
 inline void whileAboutOpen(const std::function<void(frmAbout1 *)> &check, const std::function<void()> &open)
 {
     QTimer::singleShot(0, [check] {
-        frmAbout1 *about = forms::sharedIfLoaded<frmAbout1>();
+        frmAbout1 *about = forms::sharedIfLoaded<frmAbout1>(test::runtime());
         const auto closeAnyway = qScopeGuard([] {
-            if (frmAbout1 *still = forms::sharedIfLoaded<frmAbout1>())
+            if (frmAbout1 *still = forms::sharedIfLoaded<frmAbout1>(test::runtime()))
                 still->Unload();
         });
         QVERIFY(about);

@@ -6,6 +6,7 @@
 #include "engine/permissionrequest.h"
 #include "engine/webengine.h"
 #include "forms/forms.h"
+#include "support/runtime.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -39,11 +40,11 @@ public:
         static QList<FakeEngine *> list;
         return list;
     }
-    // Installs the factory; every window made afterwards gets a FakeEngine, which keeps the
-    // sites' answers in answers (none when null).
-    static void install(SitePermissions *answers = nullptr)
+    // Installs the factory on runtime; every window made on it afterwards gets a FakeEngine,
+    // which keeps the sites' answers in answers (none when null).
+    static void install(SitePermissions *answers = nullptr, forms::Runtime &runtime = test::runtime())
     {
-        setWebEngineFactory([answers](QWidget *parent) {
+        runtime.setWebEngineFactory([answers](QWidget *parent) {
             auto *engine = new FakeEngine(parent);
             engine->answers = answers;
             return engine;

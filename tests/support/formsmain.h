@@ -8,6 +8,7 @@
 #include "support/testfolders.h"
 #include "forms/forms.h"
 #include "forms/layout.h"
+#include "support/runtime.h"
 
 #include <QApplication>
 #include <QFont>
@@ -23,6 +24,17 @@ inline void setUpForms(QApplication &app)
     layout::registerFontSubstitutes();
     app.setFont(layout::dialogFont());
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// The runtime that the test's main made.
+inline forms::Runtime *&currentRuntime()
+{
+    static forms::Runtime *made = nullptr;
+    return made;
+}
+inline forms::Runtime &runtime()
+{
+    return *currentRuntime();
 }
 
 // What a test of the forms floor alone adds to the runtime: nothing.
@@ -41,6 +53,7 @@ struct NothingMore
         zarvo::core::FileLayer disk; /* the disk and program folder of this test */                \
         zarvo::test::currentDisk() = &disk;                                                        \
         zarvo::forms::Runtime runtime; /* the window list and shared windows of this test */       \
+        zarvo::test::currentRuntime() = &runtime;                                                  \
         [[maybe_unused]] More more;                                                                \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

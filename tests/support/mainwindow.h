@@ -6,12 +6,13 @@
 #include "chrome/windows.h"
 #include "support/opener.h"
 #include "support/testfolders.h"
+#include "support/runtime.h"
 
 namespace zarvo::test {
 
 inline frmMain *loadStartupWindow()
 {
-    auto *w = new frmMain(disk(), opener());
+    auto *w = new frmMain(test::runtime(), disk(), opener());
     windows::setStartupWindow(w);
     w->Load();
     return w;

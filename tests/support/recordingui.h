@@ -1,7 +1,9 @@
 #pragma once
 // A Ui that records what the program shows and answers it as the test says.
 
+#include "forms/forms.h"
 #include "forms/ui.h"
+#include "support/runtime.h"
 
 #include <QPrinter>
 #include <QQueue>
@@ -22,8 +24,13 @@ struct ShownBox
 class RecordingUi : public Ui
 {
 public:
-    RecordingUi() { setUi(this); }
-    ~RecordingUi() override { setUi(nullptr); }
+    // Installed on runtime's facilities while it lives.
+    explicit RecordingUi(forms::Runtime &runtime = test::runtime())
+        : m_facilities(runtime.ui)
+    {
+        m_facilities.setUi(this);
+    }
+    ~RecordingUi() override { m_facilities.setUi(nullptr); }
 
     // Everything in the order it happened: "box:<text>", "beep", "open", "save", "print", ...
     QStringList events;
@@ -136,12 +143,12 @@ public:
     {
         if (fakeClock >= 0) {
             fakeClock += clockStep;
-            qtFacilities().eventPump.pumpEvents(0);
+            m_facilities.qtFacilities().eventPump.pumpEvents(0);
             return;
         }
-        qtFacilities().eventPump.pumpEvents(qMin(maxWaitMs, 50));
+        m_facilities.qtFacilities().eventPump.pumpEvents(qMin(maxWaitMs, 50));
     }
-    double clockSeconds() override { return fakeClock >= 0 ? fakeClock : qtFacilities().clock.clockSeconds(); }
+    double clockSeconds() override { return fakeClock >= 0 ? fakeClock : m_facilities.qtFacilities().clock.clockSeconds(); }
 
     void record(const ShownBox &box, const QString &event)
     {
@@ -161,6 +168,9 @@ public:
             out.append(b.text);
         return out;
     }
+
+private:
+    UiFacilities &m_facilities;
 };
 
 } // namespace zarvo::test

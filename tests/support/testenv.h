@@ -3,6 +3,7 @@
 // before the folders go.
 
 #include "forms/forms.h"
+#include "support/runtime.h"
 #include "support/testfolders.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,8 @@ public:
     // Unloads every window still loaded, newest first, and lets deletions happen.
     static void closeAllWindows()
     {
-        for (int guard = 0; WindowList::Count() > 0 && guard < 1000; ++guard)
-            WindowList::Item(WindowList::Count() - 1)->Unload();
+        for (int guard = 0; WindowList::Count(test::runtime()) > 0 && guard < 1000; ++guard)
+            WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1)->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

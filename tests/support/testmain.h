@@ -6,6 +6,7 @@
 #include "support/eventwait.h"
 #include "support/opener.h"
 #include "support/testfolders.h"
+#include "support/runtime.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,6 +21,11 @@ inline Program *&currentProgram()
 inline QtEngineContext &engineContext()
 {
     return currentProgram()->engineContext();
+}
+// The program's window runtime.
+inline forms::Runtime &runtime()
+{
+    return currentProgram()->runtime();
 }
 // What the test's main windows open: the program's windows.
 inline WindowOpener &opener()
