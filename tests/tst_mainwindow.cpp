@@ -463,7 +463,7 @@ private slots:
             edit = forms::sharedIfLoaded<Form1>(test::runtime())->Text1;
         } else {
             w->mnuViewBrowser_Click();
-            edit = qobject_cast<frmBrowser *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1))->cboAddress->lineEdit();
+            edit = qobject_cast<frmBrowser *>(test::newestWindow())->cboAddress->lineEdit();
         }
         QVERIFY(edit);
         const QString address = QStringLiteral("data:text/html,<p>") + QString(70000, QLatin1Char('x')) + QStringLiteral("</p>");
@@ -944,12 +944,12 @@ private slots:
         const int before = WindowList::Count(test::runtime());
         bool popupVisibleAtBox = true;
         ui.whileBoxOpen = [&](const ShownBox &) {
-            popupVisibleAtBox = WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1)->isVisible();
+            popupVisibleAtBox = test::newestWindow()->isVisible();
         };
         WebEngine *handedOver = engineOf<FakeEngine>(w)->raiseNewWindow();
         QCOMPARE(ui.beeps, 1);
         QCOMPARE(WindowList::Count(test::runtime()), before + 1);
-        auto *popup = qobject_cast<frmMain *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
+        auto *popup = qobject_cast<frmMain *>(test::newestWindow());
         QVERIFY(popup && popup != w);
         QCOMPARE(handedOver, popup->WebBrowser1);
         QCOMPARE(popup->windowTitle(), QStringLiteral("Zarvo - neues Fenster"));

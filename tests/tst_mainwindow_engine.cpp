@@ -168,7 +168,7 @@ private slots:
         const int before = WindowList::Count(test::runtime());
         clickPage(engineOf<QtWebEngine>(w)->view(), QPoint(60, 60), [&] { return WindowList::Count(test::runtime()) == before + 1; });
         QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(test::runtime()), before + 1, 20000);
-        auto *popup = qobject_cast<frmMain *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
+        auto *popup = qobject_cast<frmMain *>(test::newestWindow());
         QVERIFY(popup);
         QCOMPARE(popup->windowTitle(), QStringLiteral("Zarvo - neues Fenster"));
         QVERIFY(!popup->mnuViewOptions->isEnabled());

@@ -43,11 +43,6 @@ using namespace zarvo::test;
 namespace {
 const QByteArray kBookmarks = "http://eins.example/\r\nhttp://zwei.example/\r\n";
 
-Form *newest()
-{
-    return WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1);
-}
-
 // The dialogs and boxes that are open, of the program and of Qt.
 QStringList openDialogs()
 {
@@ -94,27 +89,27 @@ class tst_shutdown : public QObject
         const int before = WindowList::Count(test::runtime());
         if (label.startsWith(QLatin1String("popup"))) {
             static_cast<FakeEngine *>(start->WebBrowser1)->raiseNewWindow();
-            QVERIFY(qobject_cast<frmMain *>(newest()));
+            QVERIFY(qobject_cast<frmMain *>(newestWindow()));
             // Pop-ups open where the start-up window does; move them apart to tell them apart.
             const int offset = label == QLatin1String("popup") ? 150 : 210;
-            newest()->move(offset + 50, offset);
+            newestWindow()->move(offset + 50, offset);
         } else if (label == QLatin1String("secondary")) {
             start->mnuViewBrowser->trigger();
-            QVERIFY(qobject_cast<frmBrowser *>(newest()));
+            QVERIFY(qobject_cast<frmBrowser *>(newestWindow()));
         } else if (label == QLatin1String("shared")) {
             start->Command5_Click();
-            QVERIFY(qobject_cast<frmBrowser *>(newest()));
+            QVERIFY(qobject_cast<frmBrowser *>(newestWindow()));
         } else if (label == QLatin1String("bookmarks")) {
             start->Favoriten->trigger();
             Form2 *dialog = forms::sharedIfLoaded<Form2>(test::runtime());
             QVERIFY(dialog);
-            QCOMPARE(newest(), dialog);
+            QCOMPARE(newestWindow(), dialog);
             dialog->List1->addItem(QStringLiteral("http://ungespeichert.example/")); // never saved
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown window ") + label));
         }
         QCOMPARE(WindowList::Count(test::runtime()), before + 1);
-        watch(label, newest());
+        watch(label, newestWindow());
     }
 
     QStringList loadedLabels() const

@@ -17,6 +17,7 @@
 #include "support/programend.h"
 #include "support/recordingui.h"
 #include "support/selfrun.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,7 +78,7 @@ frmMain *openPopupByClick(frmMain *main)
     // A page that has just loaded may not take a click yet; the click is repeated until it has.
     if (!clickPage(view, QPoint(60, 60), [&] { return WindowList::Count(test::runtime()) == before + 1; }))
         giveUp("no pop-up main window after a click");
-    auto *popup = qobject_cast<frmMain *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
+    auto *popup = qobject_cast<frmMain *>(test::newestWindow());
     if (!popup)
         giveUp("the newest window is not a main window");
     return popup;
@@ -88,7 +89,7 @@ frmBrowser *openSecondary(frmMain *main)
     const int before = WindowList::Count(test::runtime());
     main->mnuViewBrowser->trigger();
     waitFor([&] { return WindowList::Count(test::runtime()) == before + 1; }, "no secondary window");
-    auto *secondary = qobject_cast<frmBrowser *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
+    auto *secondary = qobject_cast<frmBrowser *>(test::newestWindow());
     if (!secondary)
         giveUp("the newest window is not a secondary window");
     return secondary;

@@ -283,7 +283,7 @@ private slots:
         const int before = WindowList::Count(test::runtime());
         clickAt(secondary->brwWebBrowser, QPoint(60, 60));
         QTRY_COMPARE_WITH_TIMEOUT(WindowList::Count(test::runtime()), before + 1, 20000);
-        auto *opened = qobject_cast<frmBrowser *>(WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1));
+        auto *opened = qobject_cast<frmBrowser *>(test::newestWindow());
         QVERIFY(opened);
         QVERIFY(opened != secondary);
         QTRY_COMPARE_WITH_TIMEOUT(opened->brwWebBrowser->LocationURL(), server.url(QStringLiteral("/target")), 20000);

@@ -10,6 +10,12 @@
 
 namespace zarvo::test {
 
+// The window loaded last on the test's runtime.
+inline Form *newestWindow()
+{
+    return WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1);
+}
+
 class TestEnv : public TestFolders
 {
 public:
@@ -19,7 +25,7 @@ public:
     static void closeAllWindows()
     {
         for (int guard = 0; WindowList::Count(test::runtime()) > 0 && guard < 1000; ++guard)
-            WindowList::Item(test::runtime(), WindowList::Count(test::runtime()) - 1)->Unload();
+            test::newestWindow()->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
