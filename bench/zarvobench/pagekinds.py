@@ -1,5 +1,6 @@
 """Navigation on pages that look like the web (bench/run.sh --page-kinds article,debian-reference,python-doc):
-ours against the bare baseline only, on the same Xvfb display and pages from the runner's server.
+ours against the bare baseline (and variants of ours, --variant) only, on the same Xvfb display and
+pages from the runner's server.
 
 Every run opens the start page, then 4 further windows by clicks (window.open, as --peers does),
 and then runs a chain of navigations in the newest window between two pages of one kind, each
