@@ -144,7 +144,8 @@ def main():
     p.add_argument("--history-file", default="",
                    help="with --peers: a contender 'ours:full-history' that starts with this file as its history")
     p.add_argument("--variant", action="append", default=[],
-                   help="with --peers: a further contender, ours with engine flags, as name=flags")
+                   help="with --peers or --page-kinds: a further contender, ours with engine switches and Qt settings, "
+                        "as name=settings (e.g. threaded=QSG_RENDER_LOOP=threaded, nohold=--disable-features=PaintHolding)")
     p.add_argument("--threads", action="store_true",
                    help="with --peers: CPU time over the navigations by process and thread")
     p.add_argument("--perf", action="store_true",

@@ -1,5 +1,6 @@
 """Navigation on pages that look like the web (bench/run.sh --page-kinds article,debian-reference,python-doc):
-ours against the bare baseline only, on the same Xvfb display and pages from the runner's server.
+ours against the bare baseline (and variants of ours, --variant) only, on the same Xvfb display and
+pages from the runner's server.
 
 Every run opens the start page, then 4 further windows by clicks (window.open, as --peers does),
 and then runs a chain of navigations in the newest window between two pages of one kind, each
@@ -308,11 +309,11 @@ def make_handler(recorder, timings, kinds, start_body, navigations):
 
 
 class PageKindBench(PeerBench):
-    """Ours and the baseline only; the peers' parts of PeerBench (display, bus, homes) as they are."""
+    """Ours, the baseline and variants of ours (--variant) only; the peers' parts of PeerBench
+    (display, bus, homes) as they are."""
 
     def __init__(self, args):
         args.contenders = ",".join((OURS, BASE))
-        args.variant = []
         super().__init__(args)
         self.kinds = [k.strip() for k in args.page_kinds.split(",") if k.strip()]
         for k in self.kinds:
@@ -385,14 +386,16 @@ class PageKindBench(PeerBench):
         started = time.monotonic()
         for rnd in range(a.warmup + a.rounds):
             warm_up = rnd < a.warmup
-            # Ours first in even rounds, the baseline first in odd ones.
-            order = self.contenders if rnd % 2 == 0 else self.contenders[::-1]
+            # The order turns by one contender a round: with ours and the baseline alone, ours
+            # goes first in even rounds and the baseline in odd ones.
+            shift = rnd % len(self.contenders)
+            order = self.contenders[shift:] + self.contenders[:shift]
             entry = {"round": rnd, "counted": not warm_up, "runs": {}, "order": [c.name for c in order],
                      "loadavg_start": os.getloadavg()}
             print("round %d%s: %s" % (rnd, " (warm-up)" if warm_up else "", ", ".join(entry["order"])), flush=True)
             for kind in self.kinds:
                 for c in order:
-                    session = "%s-%s-%d" % (c.name, kind, rnd)
+                    session = "%s-%s-%d" % (c.name.replace(":", "-").replace("_", "-"), kind, rnd)
                     try:
                         r = self.run_kind(c, session, kind)
                     except Exception as e:
@@ -428,29 +431,73 @@ def _med(values):
     return statistics.median(values) if values else None
 
 
+def _cell(values):
+    return "%.1f ms [%.1f–%.1f]" % (statistics.median(values), min(values), max(values)) if values else "–"
+
+
+def _ratio(values):
+    return "%.2f [%.2f–%.2f]" % (statistics.median(values), min(values), max(values)) if values else "–"
+
+
+def _figures(counted, kind, name, key):
+    """The figure of one contender over the counted rounds, in ms, and its ratio to ours in each round."""
+    own, ratios = [], []
+    for e in counted:
+        r, o = e["runs"].get("%s/%s" % (kind, name)), e["runs"].get("%s/%s" % (kind, OURS))
+        if r is None:
+            continue
+        own.append(r[key] * 1000)
+        if o is not None and o[key]:
+            ratios.append(r[key] / o[key])
+    return own, ratios
+
+
+def _settings(c):
+    words = ["%s=%s" % kv for kv in sorted(c.env.items())] + ([c.flags] if c.flags else [])
+    return "`%s`" % " ".join(words) if words else "(none)"
+
+
 def report(bench, rounds, args):
     counted = [e for e in rounds if e["counted"]]
+    variants = [c for c in bench.contenders if c.variant]
+    columns = [c for c in bench.contenders if not c.variant] + variants
+    labels = {c.name: ("bare engine" if c.name == BASE else c.label) for c in columns}
     lines = []
     add = lines.append
-    add("Navigation on pages of each kind: %d counted rounds after %d warm-up, ours and the bare baseline "
-        "in turn (ours first in even rounds). Each run: the start page, %d further windows by clicks, then "
-        "%d navigations between two pages of the kind in the newest window, each started by the page's "
+    add("Navigation on pages of each kind: %d counted rounds after %d warm-up, ours and the bare baseline%s "
+        "in turn (the order turning by one each round). Each run: the start page, %d further windows by clicks, "
+        "then %d navigations between two pages of the kind in the newest window, each started by the page's "
         "script at load. Ours / bare engine: median of the rounds [min–max]; ratio = bare ÷ ours in the same "
-        "round, median [min–max]." % (len(counted), args.warmup, args.windows, args.navigations))
+        "round, median [min–max]." % (len(counted), args.warmup, " and %d variants of ours" % len(variants)
+                                      if variants else "", args.windows, args.navigations))
     add("")
     add("| page kind | figure | ours | bare engine | ratio bare ÷ ours |")
     add("|---|---|---|---|---|")
     for kind in bench.kinds:
         for label, key in (("time per navigation (median of %d)" % args.navigations, "nav_median"),
                            ("CPU of the tree per navigation", "nav_cpu_each")):
-            o = [e["runs"]["%s/%s" % (kind, OURS)][key] * 1000 for e in counted if "%s/%s" % (kind, OURS) in e["runs"]]
-            b = [e["runs"]["%s/%s" % (kind, BASE)][key] * 1000 for e in counted if "%s/%s" % (kind, BASE) in e["runs"]]
-            ratios = [e["runs"]["%s/%s" % (kind, BASE)][key] / e["runs"]["%s/%s" % (kind, OURS)][key]
-                      for e in counted if "%s/%s" % (kind, OURS) in e["runs"] and "%s/%s" % (kind, BASE) in e["runs"]]
-            cell = lambda v: "%.1f ms [%.1f–%.1f]" % (statistics.median(v), min(v), max(v)) if v else "–"
-            add("| %s | %s | %s | %s | %s |" % (KIND_LABELS[kind], label, cell(o), cell(b),
-                                                 "%.2f [%.2f–%.2f]" % (statistics.median(ratios), min(ratios),
-                                                                       max(ratios)) if ratios else "–"))
+            o, _ = _figures(counted, kind, OURS, key)
+            b, ratios = _figures(counted, kind, BASE, key)
+            add("| %s | %s | %s | %s | %s |" % (KIND_LABELS[kind], label, _cell(o), _cell(b), _ratio(ratios)))
+    if variants:
+        add("")
+        add("Variants of ours, each with one setting more than the unchanged program (ratio = variant ÷ ours in "
+            "the same round, median [min–max]; below 1 is better):")
+        add("")
+        for c in variants:
+            add("- %s: %s" % (c.label, _settings(c)))
+        add("")
+        add("| page kind | program | time per navigation | ratio ÷ ours | CPU per navigation | ratio ÷ ours |")
+        add("|---|---|---|---|---|---|")
+        for kind in bench.kinds:
+            for c in [bench.contenders[0]] + variants:
+                t, tr = _figures(counted, kind, c.name, "nav_median")
+                u, ur = _figures(counted, kind, c.name, "nav_cpu_each")
+                if c.name == OURS:
+                    tr = ur = []
+                add("| %s | %s | %s | %s | %s | %s |" % (KIND_LABELS[kind], labels[c.name], _cell(t),
+                                                          _ratio(tr) if tr else "1", _cell(u),
+                                                          _ratio(ur) if ur else "1"))
     add("")
     add("Where a navigation's time goes (ms, median over all navigations of the counted rounds; Navigation "
         "Timing Level 2 and Paint Timing as the pages reported them, from the new page's navigation start; "
@@ -460,25 +507,25 @@ def report(bench, rounds, args):
     for kind in bench.kinds:
         add("%s:" % KIND_LABELS[kind])
         add("")
-        add("| phase | ours | bare engine |")
-        add("|---|---|---|")
+        add("| phase | %s |" % " | ".join(labels[c.name] for c in columns))
+        add("|---|%s" % ("---|" * len(columns)))
         per = {}
-        for name in (OURS, BASE):
-            per[name] = [t for e in counted for t in e["runs"].get("%s/%s" % (kind, name), {}).get("timing", [])
-                         if "loadEventStart" in t]
+        for c in columns:
+            per[c.name] = [t for e in counted for t in e["runs"].get("%s/%s" % (kind, c.name), {}).get("timing", [])
+                           if "loadEventStart" in t]
         for label, f in PHASES:
             cells = []
-            for name in (OURS, BASE):
-                v = _med(f(t) for t in per[name])
+            for c in columns:
+                v = _med(f(t) for t in per[c.name])
                 cells.append("%.1f" % v if v is not None else "–")
             add("| %s | %s |" % (label, " | ".join(cells)))
-        for name in (OURS, BASE):
-            ts = per[name]
+        add("")
+        for c in columns:
+            ts = per[c.name]
             fp = sum(1 for t in ts if t.get("first-paint") is not None)
             before = sum(1 for t in ts if t.get("first-paint") is not None and t["first-paint"] <= t["loadEventStart"])
-            add("")
             add("- %s: %d navigations with timings, first paint reported in %d, of them before load in %d"
-                % ("ours" if name == OURS else "bare engine", len(ts), fp, before))
+                % (labels[c.name], len(ts), fp, before))
         add("")
     add("Other work on the machine over each run's navigations (processors busy beyond the program's tree, the "
         "runner and Xvfb), and the load average at the round's start and end:")

@@ -37,7 +37,7 @@ class Contender:
     """One program of the comparison: how it is started, and how its windows are known."""
 
     def __init__(self, name, label, command, main=BIG, more=BIG, needs=None, flags="", env=None,
-                 prepare=None):
+                 prepare=None, variant=False):
         self.name = name
         self.label = label
         self.command = command  # (bench, url, home, work) -> argv
@@ -47,6 +47,7 @@ class Contender:
         self.flags = flags  # QTWEBENGINE_CHROMIUM_FLAGS of a variant of ours
         self.env = env or {}
         self.prepare = prepare  # (home) -> None: settings written before a start
+        self.variant = variant  # ours with engine switches or Qt settings of its own
 
 
 def _ours(bench, url, home, work):
@@ -125,10 +126,26 @@ def contenders(bench, variants):
         found.append(Contender(OURS + ":full-history", "ours, full history", _ours, title(OURS_TITLE),
                                title(OURS_POPUP_TITLE), prepare=full_history))
     for variant in variants:
-        name, _, flags = variant.partition("=")
+        name, flags, env = parse_variant(variant)
         found.append(Contender(OURS + ":" + name, "ours " + name, _ours, title(OURS_TITLE),
-                               title(OURS_POPUP_TITLE), flags=flags))
+                               title(OURS_POPUP_TITLE), flags=flags, env=env, variant=True))
     return found
+
+
+def parse_variant(text):
+    """name=settings: words like NAME=value are set in the program's environment (Qt's own
+    settings such as QSG_RENDER_LOOP=threaded), every other word goes to the engine's switches."""
+    name, _, rest = text.partition("=")
+    if not name or not name.replace("-", "").isalnum():
+        raise SystemExit("a variant is name=settings, its name letters, digits and '-': %r" % text)
+    flags, env = [], {}
+    for word in rest.split():
+        key, eq, value = word.partition("=")
+        if eq and not key.startswith("-") and key.replace("_", "").isalnum() and key.upper() == key:
+            env[key] = value
+        else:
+            flags.append(word)
+    return name, " ".join(flags), env
 
 
 class PeerBench:
@@ -140,7 +157,7 @@ class PeerBench:
         self.tmp = tempfile.mkdtemp(prefix="zarvo-peers-")
         wanted = set(args.contenders.split(",")) if args.contenders else None
         self.contenders = [c for c in contenders(self, args.variant)
-                           if wanted is None or c.name in wanted or c.flags]
+                           if wanted is None or c.name in wanted or c.variant]
         self.failed = {}  # name -> why it could not run
         for path, needed in ((self.ours_bin, any(c.name.startswith(OURS) for c in self.contenders)),
                              (self.base_bin, any(c.name == BASE for c in self.contenders))):
