@@ -16,6 +16,7 @@
 #include "support/pagescript.h"
 #include "support/programend.h"
 #include "support/recordingui.h"
+#include "support/programside.h"
 #include "support/selfrun.h"
 #include "support/testenv.h"
 
@@ -34,15 +35,6 @@
 
 using namespace zarvo;
 using namespace zarvo::test;
-
-namespace zarvo::test {
-// The program of the run on the program side, and its window runtime.
-Program *g_program = nullptr;
-inline forms::Runtime &runtime()
-{
-    return g_program->runtime();
-}
-} // namespace zarvo::test
 
 namespace {
 
@@ -165,27 +157,19 @@ void runCase(frmMain *main)
 
 int programMain(int argc, char *argv[])
 {
-    application::registerUrlSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    zarvo::Program program(app);
-    test::g_program = &program;
-    RecordingUi ui; // boxes are answered at once; the case reports what was shown
-    g_ui = &ui;
-    test::runtime().setOnEmpty([] { QCoreApplication::quit(); });
-    application::closeWindowsOnTermination(test::runtime());
-
-    auto *main = new frmMain(test::runtime(), program.disk(), program.windowOpener());
-    g_main = main;
-    Module1::setMainWindow(main);
-    main->Load();
-    main->Show();
-    QTimer::singleShot(0, main, [main] { runCase(main); });
-    const int result = WindowList::Count(test::runtime()) == 0 ? 0 : app.exec();
-    program.tearDown();
-    for (const ShownBox &box : std::as_const(ui.boxes))
-        std::fprintf(stderr, "box shown: %s\n", qPrintable(box.text));
-    return result;
+    // Boxes are answered at once; the case reports what was shown.
+    return runProgramSide(
+        argc, argv,
+        [](frmMain *main, RecordingUi &ui) {
+            g_ui = &ui;
+            g_main = main;
+            runCase(main);
+        },
+        [](const RecordingUi &ui) {
+            g_ui = nullptr;
+            for (const ShownBox &box : std::as_const(ui.boxes))
+                std::fprintf(stderr, "box shown: %s\n", qPrintable(box.text));
+        });
 }
 
 } // namespace

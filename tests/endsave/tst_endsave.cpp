@@ -20,6 +20,7 @@
 #include "support/pagescript.h"
 #include "support/programend.h"
 #include "support/recordingui.h"
+#include "support/programside.h"
 #include "support/selfrun.h"
 
 #include <QApplication>
@@ -33,15 +34,6 @@
 
 using namespace zarvo;
 using namespace zarvo::test;
-
-namespace zarvo::test {
-// The program of the run on the program side, and its window runtime.
-Program *g_program = nullptr;
-inline forms::Runtime &runtime()
-{
-    return g_program->runtime();
-}
-} // namespace zarvo::test
 
 namespace {
 
@@ -95,23 +87,7 @@ void runCase(frmMain *main)
 
 int programMain(int argc, char *argv[])
 {
-    application::registerUrlSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    zarvo::Program program(app);
-    test::g_program = &program;
-    RecordingUi ui;
-    test::runtime().setOnEmpty([] { QCoreApplication::quit(); });
-    application::closeWindowsOnTermination(test::runtime());
-
-    auto *main = new frmMain(test::runtime(), program.disk(), program.windowOpener());
-    Module1::setMainWindow(main);
-    main->Load();
-    main->Show();
-    QTimer::singleShot(0, main, [main] { runCase(main); });
-    const int result = WindowList::Count(test::runtime()) == 0 ? 0 : app.exec();
-    program.tearDown();
-    return result;
+    return runProgramSide(argc, argv, [](frmMain *main, RecordingUi &) { runCase(main); });
 }
 
 } // namespace
