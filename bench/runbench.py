@@ -66,16 +66,18 @@ def run_bookmarks(build):
     return text
 
 
-def run_peers(args):
-    from zarvobench import peers
+def run_rounds(args, make_bench, report):
+    """The peers' rounds or the page kinds' rounds: 3 rounds of 20 navigations unless asked
+    otherwise, the figures to --json, the report to the output."""
     if "--rounds" not in sys.argv:
         args.rounds = 3
     if "--navigations" not in sys.argv:
         args.navigations = 20
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    bench = peers.PeerBench(args)
-    print("Display %s, pages on 127.0.0.1:%d, work in %s, load average %.2f"
-          % (bench.display, bench.port, bench.tmp, os.getloadavg()[0]), flush=True)
+    bench = make_bench(args)
+    load = lambda: " ".join("%.2f" % v for v in os.getloadavg())
+    print("Display %s, pages on 127.0.0.1:%d, work in %s, load average %s"
+          % (bench.display, bench.port, bench.tmp, load()), flush=True)
     try:
         rounds = bench.run()
     finally:
@@ -83,31 +85,19 @@ def run_peers(args):
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"args": vars(args), "rounds": rounds, "failed": bench.failed}, f, indent=1)
-    print("load average at the end %.2f" % os.getloadavg()[0])
+    print("load average at the end %s" % load())
     print()
-    print(peers.report(bench, rounds, args))
+    print(report(bench, rounds, args))
+
+
+def run_peers(args):
+    from zarvobench import peers
+    run_rounds(args, peers.PeerBench, peers.report)
 
 
 def run_page_kinds(args):
     from zarvobench import pagekinds
-    if "--rounds" not in sys.argv:
-        args.rounds = 3
-    if "--navigations" not in sys.argv:
-        args.navigations = 20
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    bench = pagekinds.PageKindBench(args)
-    print("Display %s, pages on 127.0.0.1:%d, work in %s, load average %s"
-          % (bench.display, bench.port, bench.tmp, " ".join("%.2f" % v for v in os.getloadavg())), flush=True)
-    try:
-        rounds = bench.run()
-    finally:
-        bench.close()
-    if args.json:
-        with open(args.json, "w") as f:
-            json.dump({"args": vars(args), "rounds": rounds}, f, indent=1)
-    print("load average at the end %s" % " ".join("%.2f" % v for v in os.getloadavg()))
-    print()
-    print(pagekinds.report(bench, rounds, args))
+    run_rounds(args, pagekinds.PageKindBench, pagekinds.report)
 
 
 def main():
